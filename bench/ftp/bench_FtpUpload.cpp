@@ -48,12 +48,11 @@ int main(int argc, char** argv)
     ftp.SetLogin("root", "secret");
     QElapsedTimer clock;
     clock.start();
-    bool ok = ftp.Connect()
-              && ftp.Stor("/ours.bin", [&](int64_t, char** b, uint32_t* n) {
-                     const qint64 got = in.read(chunk.get(), 65535);
-                     *b = got > 0 ? chunk.get() : nullptr;
-                     *n = got > 0 ? uint32_t(got) : 0;
-                 });
+    bool ok = ftp.Connect() && ftp.Stor("/ours.bin", [&](int64_t, char** b, uint32_t* n) {
+        const qint64 got = in.read(chunk.get(), 65535);
+        *b = got > 0 ? chunk.get() : nullptr;
+        *n = got > 0 ? uint32_t(got) : 0;
+    });
     const double oursSeconds = clock.nsecsElapsed() / 1e9;
     ftp.Close();
     ok = ok && QFileInfo(server.root() + "/ours.bin").size() == size;
@@ -62,8 +61,8 @@ int main(int argc, char** argv)
     clock.restart();
     curl.start("curl", {"-s", "-S", "-T", source,
                         QStringLiteral("ftp://root:secret@127.0.0.1:%1/curl.bin").arg(server.port())});
-    const bool curlOk = curl.waitForFinished(600000) && curl.exitCode() == 0
-                        && QFileInfo(server.root() + "/curl.bin").size() == size;
+    const bool curlOk =
+        curl.waitForFinished(600000) && curl.exitCode() == 0 && QFileInfo(server.root() + "/curl.bin").size() == size;
     const double curlSeconds = clock.nsecsElapsed() / 1e9;
 
     std::printf("upload of %lld MiB to pyftpdlib on 127.0.0.1\n", static_cast<long long>(mib));
