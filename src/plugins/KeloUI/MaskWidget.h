@@ -10,6 +10,10 @@
 // A dimming veil over the main window while one of the system's own dialogs is open. It watches
 // every object of the application: a top-level window whose object name is listed brings the
 // veil up between the main window and itself when shown, and takes it down when hidden.
+//
+// Given a main window, the veil is a child of it that paints its colour translucently over the
+// window's contents: it dims with or without a compositing window manager, and no window manager
+// can stack it apart from the window it covers. Without one it is a tool window of its own.
 class KELOUI_EXPORT MaskWidget : public QWidget
 {
     Q_OBJECT
@@ -27,12 +31,17 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit MaskWidget(QWidget* parent = nullptr);
     void raiseAll(QWidget* dialog);
+    void coverMainWidget();
 
     QPointer<QWidget> m_mainWidget;
     QStringList m_dialogNames;
+    double m_opacity = 0.6;
+    // Kept apart from the palette, which the main window's style sheet rules over in its children.
+    QColor m_colour;
 };
