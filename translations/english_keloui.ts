@@ -579,30 +579,6 @@ Local name: %2</translation>
         <translation>Waiting</translation>
     </message>
     <message>
-        <source>启动失败</source>
-        <translation>Start failed</translation>
-    </message>
-    <message>
-        <source>停止失败</source>
-        <translation>Stop failed</translation>
-    </message>
-    <message>
-        <source>停止采集/转发失败，请重试</source>
-        <translation>Stopping recording/forwarding failed, please try again</translation>
-    </message>
-    <message>
-        <source>启动采集/转发失败</source>
-        <translation>Starting recording/forwarding failed</translation>
-    </message>
-    <message>
-        <source>设备上报失败</source>
-        <translation>Instrument reported a failure</translation>
-    </message>
-    <message>
-        <source>停止采集/转发失败</source>
-        <translation>Stopping recording/forwarding failed</translation>
-    </message>
-    <message>
         <source>未知的频段:%1</source>
         <translation>Unknown band: %1</translation>
     </message>
@@ -655,34 +631,6 @@ The timed recording is shorter than </translation>
     <message>
         <source>频段%1未选择</source>
         <translation>Band %1: no band selected</translation>
-    </message>
-    <message>
-        <source>启动采集/转发</source>
-        <translation>Start recording/forwarding</translation>
-    </message>
-    <message>
-        <source>设备在响应超时后已开始采集/转发</source>
-        <translation>After not answering in time, the instrument has started recording/forwarding</translation>
-    </message>
-    <message>
-        <source>停止采集/转发</source>
-        <translation>Stop recording/forwarding</translation>
-    </message>
-    <message>
-        <source>设备在响应超时后已停止采集/转发</source>
-        <translation>After not answering in time, the instrument has stopped recording/forwarding</translation>
-    </message>
-    <message>
-        <source>采集中</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
-        <source>空闲中</source>
-        <translation>Idle</translation>
-    </message>
-    <message>
-        <source>其他工作状态</source>
-        <translation>busy with something else</translation>
     </message>
 </context>
 <context>
@@ -770,6 +718,36 @@ The timed recording is shorter than </translation>
     <message>
         <source>设备应答不完整，无法确定设备是否接受了地址 %1。设备地址的配置未更改</source>
         <translation>The instrument&apos;s answer was incomplete: the PC cannot tell whether it took the address %1. The configured instrument address is unchanged</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>自定义频段保存修改成功，设备和控制软件都重启后生效。
+本软件不能重启设备：请给设备断电后重新上电，再重新启动本软件。</source>
+        <translation>Custom bands saved; they take effect once the instrument and this software restart.
+This software cannot restart the instrument: switch the instrument off and on again, then restart this software.</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>自定义频段保存修改失败，请重试</source>
+        <translation>Saving custom bands failed, please try again</translation>
+    </message>
+    <message>
+        <source>保存结果未知</source>
+        <translation>Save outcome unknown</translation>
+    </message>
+    <message>
+        <source>设备未应答，无法确定自定义频段是否已保存，请重试</source>
+        <translation>The instrument did not answer; whether the custom bands were saved is unknown. Please try again</translation>
+    </message>
+    <message>
+        <source>自定义频段保存修改未发送，请重试</source>
+        <translation>The custom band changes were not sent. Please try again</translation>
     </message>
 </context>
 <context>
@@ -1865,22 +1843,6 @@ The timed recording is shorter than </translation>
 </context>
 <context>
     <name>ExtendRequests</name>
-    <message>
-        <source>空闲中</source>
-        <translation>Idle</translation>
-    </message>
-    <message>
-        <source>采集中</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
-        <source>回放中</source>
-        <translation>Playing back</translation>
-    </message>
-    <message>
-        <source>转发中</source>
-        <translation>Forwarding</translation>
-    </message>
     <message>
         <source>命令未发送</source>
         <translation>Not sent</translation>
@@ -3781,10 +3743,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Stop</translation>
     </message>
     <message>
-        <source>启动失败</source>
-        <translation>Start failed</translation>
-    </message>
-    <message>
         <source>错误</source>
         <translation>Error</translation>
     </message>
@@ -3799,22 +3757,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>等待中...</source>
         <translation>Waiting...</translation>
-    </message>
-    <message>
-        <source>停止回放失败</source>
-        <translation>Stopping playback failed</translation>
-    </message>
-    <message>
-        <source>停止回放失败，请重试</source>
-        <translation>Stopping playback failed, please try again</translation>
-    </message>
-    <message>
-        <source>启动回放失败</source>
-        <translation>Starting playback failed</translation>
-    </message>
-    <message>
-        <source>设备上报失败</source>
-        <translation>Instrument reported a failure</translation>
     </message>
     <message>
         <source>第%1次回放</source>
@@ -3855,35 +3797,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>备注</source>
         <translation>Remark</translation>
-    </message>
-    <message>
-        <source>启动回放</source>
-        <translation>Start playback</translation>
-    </message>
-    <message>
-        <source>设备在响应超时后已开始回放</source>
-        <translation>After not answering in time, the instrument has started playback</translation>
-    </message>
-    <message>
-        <source>设备在响应超时后已停止回放</source>
-        <translation>After not answering in time, the instrument has stopped playback</translation>
-    </message>
-    <message>
-        <source>回放中</source>
-        <translation>Playing back</translation>
-    </message>
-    <message>
-        <source>空闲中</source>
-        <translation>Idle</translation>
-    </message>
-    <message>
-        <source>其他工作状态</source>
-        <translation>busy with something else</translation>
-    </message>
-    <message>
-        <source>停止回放</source>
-        <comment>message title</comment>
-        <translation>Stop playback</translation>
     </message>
     <message>
         <source>采集位宽：</source>
@@ -5224,10 +5137,99 @@ The local copies of records on this PC are not affected.</translation>
     </message>
 </context>
 <context>
-    <name>RunCommandReplies</name>
+    <name>RunWords</name>
+    <message>
+        <source>启动回放</source>
+        <translation>Start playback</translation>
+    </message>
+    <message>
+        <source>停止回放</source>
+        <comment>message title</comment>
+        <translation>Stop playback</translation>
+    </message>
+    <message>
+        <source>启动采集/转发</source>
+        <translation>Start recording/forwarding</translation>
+    </message>
+    <message>
+        <source>停止采集/转发</source>
+        <translation>Stop recording/forwarding</translation>
+    </message>
+    <message>
+        <source>启动回放失败</source>
+        <translation>Starting playback failed</translation>
+    </message>
+    <message>
+        <source>停止回放失败</source>
+        <translation>Stopping playback failed</translation>
+    </message>
+    <message>
+        <source>启动采集/转发失败</source>
+        <translation>Starting recording/forwarding failed</translation>
+    </message>
+    <message>
+        <source>停止采集/转发失败</source>
+        <translation>Stopping recording/forwarding failed</translation>
+    </message>
+    <message>
+        <source>空闲中</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>采集中</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>回放中</source>
+        <translation>Playing back</translation>
+    </message>
+    <message>
+        <source>转发中</source>
+        <translation>Forwarding</translation>
+    </message>
+    <message>
+        <source>其他工作状态</source>
+        <translation>busy with something else</translation>
+    </message>
+    <message>
+        <source>设备在响应超时后已开始回放</source>
+        <translation>After not answering in time, the instrument has started playback</translation>
+    </message>
+    <message>
+        <source>设备在响应超时后已停止回放</source>
+        <translation>After not answering in time, the instrument has stopped playback</translation>
+    </message>
+    <message>
+        <source>设备在响应超时后已开始采集/转发</source>
+        <translation>After not answering in time, the instrument has started recording/forwarding</translation>
+    </message>
+    <message>
+        <source>设备在响应超时后已停止采集/转发</source>
+        <translation>After not answering in time, the instrument has stopped recording/forwarding</translation>
+    </message>
+    <message>
+        <source>设备上报失败</source>
+        <translation>Instrument reported a failure</translation>
+    </message>
     <message>
         <source>设备应答不完整，已查询设备状态：%1</source>
         <translation>The instrument&apos;s answer was incomplete; its state, asked for since: %1</translation>
+    </message>
+    <message>
+        <source>启动失败</source>
+        <translation>Start failed</translation>
+    </message>
+    <message>
+        <source>停止回放失败，请重试</source>
+        <translation>Stopping playback failed, please try again</translation>
+    </message>
+    <message>
+        <source>停止失败</source>
+        <translation>Stop failed</translation>
+    </message>
+    <message>
+        <source>停止采集/转发失败，请重试</source>
+        <translation>Stopping recording/forwarding failed, please try again</translation>
     </message>
 </context>
 <context>
@@ -5767,10 +5769,6 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Changes already saved; restart the instrument and the software!</translation>
     </message>
     <message>
-        <source>保存成功</source>
-        <translation>Saved</translation>
-    </message>
-    <message>
         <source>硬盘%1：%2</source>
         <translation>Disk %1: %2</translation>
     </message>
@@ -5877,32 +5875,6 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>网络发送失败，设备地址的配置未更改</source>
         <translation>Network send failed; the instrument&apos;s address setting was not changed</translation>
-    </message>
-    <message>
-        <source>保存结果未知</source>
-        <translation>Save outcome unknown</translation>
-    </message>
-    <message>
-        <source>设备未应答，无法确定自定义频段是否已保存，请重试</source>
-        <translation>The instrument did not answer; whether the custom bands were saved is unknown. Please try again</translation>
-    </message>
-    <message>
-        <source>保存失败</source>
-        <translation>Save failed</translation>
-    </message>
-    <message>
-        <source>自定义频段保存修改失败，请重试</source>
-        <translation>Saving custom bands failed, please try again</translation>
-    </message>
-    <message>
-        <source>自定义频段保存修改未发送，请重试</source>
-        <translation>The custom band changes were not sent. Please try again</translation>
-    </message>
-    <message>
-        <source>自定义频段保存修改成功，设备和控制软件都重启后生效。
-本软件不能重启设备：请给设备断电后重新上电，再重新启动本软件。</source>
-        <translation>Custom bands saved; they take effect once the instrument and this software restart.
-This software cannot restart the instrument: switch the instrument off and on again, then restart this software.</translation>
     </message>
 </context>
 <context>

@@ -393,6 +393,13 @@ int MessageDialog::ShowMessage(const QString& title, const QString& text, int ty
     return 0;
 }
 
+void MessageDialog::ShowWord(const ReplyWords::Told& told)
+{
+    static const int types[] = {0, int(MessageType::Information), int(MessageType::Warning), int(MessageType::Error)};
+    if (!told.isEmpty())
+        ShowMessage(told.title, told.text, types[told.tone]);
+}
+
 int MessageDialog::Question(const QString& title, const QString& text, int type, const QString& button1,
                             const QString& button2, const QString& button3)
 {

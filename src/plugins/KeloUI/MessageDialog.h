@@ -2,6 +2,8 @@
 
 #include "keloui_global.h"
 
+#include <ReplyWords.h>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QList>
@@ -33,6 +35,8 @@ public:
     // to one on screen or waiting is not shown twice, and at most kMaxWaiting wait (the oldest
     // gives way), so an instrument that keeps reporting cannot pile them up without bound.
     static int ShowMessage(const QString& title, const QString& text, int type);
+    // Shows what Core words for an outcome; nothing where it tells nothing.
+    static void ShowWord(const ReplyWords::Told& told);
     // Waits for the answer, in a local event loop: the index (0 to 2) of the button clicked among the non-empty texts
     // (an empty first text gives "Ok"), or -1 when the dialog was left with Escape.
     static int Question(const QString& title, const QString& text, int type, const QString& button1,

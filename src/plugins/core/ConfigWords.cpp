@@ -52,6 +52,31 @@ ConfigWords::Told ConfigWords::readRefused(const QString& what)
     return {tr("%1未读取").arg(what), tr("上一次读取仍在等待设备应答"), Told::Warning};
 }
 
+ConfigWords::Told ConfigWords::customBands(const ReplyNotice& n, bool stored)
+{
+    switch (n.outcome) {
+    case ReplyOutcome::InTime:
+    case ReplyOutcome::Late:
+        if (stored)
+            // The bands are read at start: they take effect once both have restarted.
+            return {tr("保存成功"),
+                    tr("自定义频段保存修改成功，设备和控制软件都重启后生效。\n"
+                       "本软件不能重启设备：请给设备断电后重新上电，再重新启动本软件。"),
+                    Told::Information};
+        return {tr("保存失败"), tr("自定义频段保存修改失败，请重试"), Told::Error};
+    case ReplyOutcome::Unknown:
+    case ReplyOutcome::Malformed:
+        return {tr("保存结果未知"), tr("设备未应答，无法确定自定义频段是否已保存，请重试"), Told::Warning};
+    default:
+        return {};
+    }
+}
+
+ConfigWords::Told ConfigWords::customBandsNotSent()
+{
+    return {tr("保存失败"), tr("自定义频段保存修改未发送，请重试"), Told::Error};
+}
+
 ConfigWords::Told ConfigWords::networkChange(const ReplyNotice& n, const QString& address)
 {
     // Nothing the instrument can be asked says which address it took.

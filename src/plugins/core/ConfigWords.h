@@ -3,6 +3,7 @@
 #include "core_global.h"
 
 #include "ReplyOwner.h"
+#include "ReplyWords.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -15,14 +16,7 @@ class CORE_EXPORT ConfigWords
 {
     Q_DECLARE_TR_FUNCTIONS(ConfigWords)
 public:
-    struct Told
-    {
-        enum Tone { None, Information, Warning, Error };
-        QString title;
-        QString text;
-        Tone tone = None;
-        bool isEmpty() const { return tone == None; }
-    };
+    using Told = ReplyWords::Told;
 
     // A write of `what` to `value`; `stored`: its answer says the instrument took it.
     static Told write(const ReplyNotice& notice, bool stored, const QString& what, const QString& value);
@@ -32,6 +26,9 @@ public:
     // A read of `what` the person asked for; `shown`: the value as the page now shows it.
     static Told read(const ReplyNotice& notice, const QString& what, const QString& shown);
     static Told readRefused(const QString& what);
+    // A save of the custom bands; `stored`: its answer says the instrument took them.
+    static Told customBands(const ReplyNotice& notice, bool stored);
+    static Told customBandsNotSent();
     // A network change to `address` that ended without a readable answer.
     static Told networkChange(const ReplyNotice& notice, const QString& address);
 };

@@ -1,6 +1,7 @@
 #include "ExtendRequests.h"
 
 #include "ReplyWords.h"
+#include "RunWords.h"
 #include "SystemState.h"
 
 #include <QDebug>
@@ -81,18 +82,7 @@ OpenRequests::Rule ExtendRequests::ruleOf(quint8 code, int waitMs)
 
 QString ExtendRequests::stateWord(int mode)
 {
-    switch (SystemState(mode)) {
-    case SystemState::Idle:
-        return tr("空闲中");
-    case SystemState::Collecting:
-        return tr("采集中");
-    case SystemState::Playback:
-        return tr("回放中");
-    case SystemState::Forwarding:
-        return tr("转发中");
-    default:
-        return QString();
-    }
+    return mode < 0 || mode > 0xFF ? QString() : RunWords::stateWord(SystemState(mode));
 }
 
 void ExtendRequests::say(Word::Kind kind, const QString& title, const QString& text)

@@ -1,5 +1,7 @@
 #include "ReplyWords.h"
 
+#include "LastWords.h"
+
 QString ReplyWords::timedOut()
 {
     return tr("设备未及时应答，正在核对…");
@@ -33,4 +35,9 @@ QString ReplyWords::stateCheckLostTitle()
 QString ReplyWords::stateCheckLost(const QString& request)
 {
     return tr("未能获取设备状态，以下请求的结果未知：\n%1").arg(request);
+}
+
+ReplyWords::Told ReplyWords::corrected(const ReplyNotice& n)
+{
+    return {LastWords::title(), n.finding.text, Told::Warning};
 }

@@ -2,6 +2,8 @@
 
 #include "core_global.h"
 
+#include "ReplyOwner.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -13,6 +15,17 @@ class CORE_EXPORT ReplyWords
 {
     Q_DECLARE_TR_FUNCTIONS(ReplyWords)
 public:
+    // One message for the person: its title, its text and how it reads; none where an outcome
+    // tells nothing.
+    struct Told
+    {
+        enum Tone { None, Information, Warning, Error };
+        QString title;
+        QString text;
+        Tone tone = None;
+        bool isEmpty() const { return tone == None; }
+    };
+
     // Its wait ran out; its check is under way.
     static QString timedOut();
     // A press while a request of its kind is open: nothing went out, and why.
@@ -26,4 +39,6 @@ public:
     // Its check could not read the instrument's state: the title, and the text naming `request`.
     static QString stateCheckLostTitle();
     static QString stateCheckLost(const QString& request);
+    // A later list or state report showed otherwise than the person was told (`Corrected`).
+    static Told corrected(const ReplyNotice& notice);
 };

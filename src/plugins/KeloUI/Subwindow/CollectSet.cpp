@@ -10,7 +10,6 @@
 #include <ConfigSetting.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
-#include <ReplyWords.h>
 #include <RunStatus.h>
 #include <WindowPresenter.h>
 
@@ -78,24 +77,8 @@ CollectSet::CollectSet(QWidget* parent)
     m_recordNameClock = new QTimer(this);
     m_channelLayout = new QGridLayout;
     ui->setupUi(this);
-    RunCommandReplies::Texts texts;
-    texts.startCode = ControlStartRecord;
-    texts.stopCode = ControlStopRecord;
-    texts.startTitle = tr("启动采集/转发");
-    texts.stopTitle = tr("停止采集/转发");
-    texts.startFailed = tr("启动采集/转发失败");
-    texts.stopFailed = tr("停止采集/转发失败");
-    texts.lateStarted = tr("设备在响应超时后已开始采集/转发");
-    texts.lateStopped = tr("设备在响应超时后已停止采集/转发");
-    texts.lateStartRefused = QT_TRANSLATE_NOOP("FileLogger", "启动采集/转发：设备在超时后报告失败");
-    texts.lateStopRefused = QT_TRANSLATE_NOOP("FileLogger", "停止采集/转发：设备在超时后报告失败");
-    texts.running = {SystemState::Collecting, SystemState::Forwarding};
-    texts.stateNames = {{SystemState::Forwarding, tr("转发中")},
-                        {SystemState::Collecting, tr("采集中")},
-                        {SystemState::Idle, tr("空闲中")}};
-    texts.otherState = tr("其他工作状态");
     m_replies = std::make_unique<RunCommandReplies>(
-        this, texts, [this] { applyIdleLayout(); }, [this] { applyBusyLayout(); });
+        this, ControlStartRecord, [this] { applyIdleLayout(); }, [this] { applyBusyLayout(); });
 
     ConfigSetting* config = ConfigSetting::instance();
     m_showMode = config->GetInit(ConfigKey::ShowMode).toString();
@@ -399,7 +382,7 @@ void CollectSet::on_ptn_StartCollect_clicked()
 
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "发送开始采集指令，等待设备响应"));
     if (!protocol->StartRecordCmd(m_param, replyOwner())) {
-        MessageDialog::ShowMessage(tr("启动失败"), ReplyWords::notSent(), 1);
+        RunCommandReplies::notSent(ControlStartRecord);
         applyIdleLayout();
     }
 }
@@ -412,7 +395,7 @@ void CollectSet::on_ptn_StopCollect_clicked()
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "已发送停止采集/转发指令，等待设备响应"));
     if (!pm()->StopRecordCmd(true, replyOwner())) {
         applyBusyLayout();
-        MessageDialog::ShowMessage(tr("停止失败"), tr("停止采集/转发失败，请重试"), 1);
+        RunCommandReplies::notSent(ControlStopRecord);
     }
 }
 
@@ -431,11 +414,10 @@ void CollectSet::slot_ControlResult(uchar type, bool success)
         }
     } else if (type == ControlStartRecord) {
         applyIdleLayout();
-        MessageDialog::ShowMessage(tr("启动采集/转发失败"), tr("设备上报失败"), 1);
     } else if (type == ControlStopRecord) {
         applyBusyLayout();
-        MessageDialog::ShowMessage(tr("停止采集/转发失败"), tr("设备上报失败"), 1);
     }
+    RunCommandReplies::answered(type, success);
 }
 
 quint8 CollectSet::pendingControlCode() const

@@ -12,7 +12,6 @@
 #include <ConfigSetting.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
-#include <ReplyWords.h>
 #include <RunStatus.h>
 #include <WindowPresenter.h>
 
@@ -66,23 +65,8 @@ PlayBackSet::PlayBackSet(QWidget* parent)
     qRegisterMetaType<SyncDeviceState>("SyncDeviceState");
     qRegisterMetaType<SystemState>("SystemState");
     ui->setupUi(this);
-    RunCommandReplies::Texts texts;
-    texts.startCode = ControlStartPlayback;
-    texts.stopCode = ControlStopPlayback;
-    texts.startTitle = tr("启动回放");
-    // The stop button reads 停止回放 too; a message titled with it names what stopped.
-    texts.stopTitle = tr("停止回放", "message title");
-    texts.startFailed = tr("启动回放失败");
-    texts.stopFailed = tr("停止回放失败");
-    texts.lateStarted = tr("设备在响应超时后已开始回放");
-    texts.lateStopped = tr("设备在响应超时后已停止回放");
-    texts.lateStartRefused = QT_TRANSLATE_NOOP("FileLogger", "启动回放：设备在超时后报告失败");
-    texts.lateStopRefused = QT_TRANSLATE_NOOP("FileLogger", "停止回放：设备在超时后报告失败");
-    texts.running = {SystemState::Playback};
-    texts.stateNames = {{SystemState::Playback, tr("回放中")}, {SystemState::Idle, tr("空闲中")}};
-    texts.otherState = tr("其他工作状态");
     m_replies = std::make_unique<RunCommandReplies>(
-        this, texts, [this] { SetIdleUi(); }, [this] { SetPlayingUi(); });
+        this, ControlStartPlayback, [this] { SetIdleUi(); }, [this] { SetPlayingUi(); });
     InitUI();
     InitTableHeader();
 }
@@ -282,7 +266,7 @@ bool PlayBackSet::sendStart(const QString& buttonText, uint startTime)
     SetIdleUi();
     // Only a failed hand-off lands here; the service's last error text belongs to some earlier
     // reply, so the user is told what did fail.
-    showError(tr("启动失败"), ReplyWords::notSent());
+    RunCommandReplies::notSent(ControlStartPlayback);
     return false;
 }
 
@@ -350,7 +334,7 @@ void PlayBackSet::on_tbn_stopplayback_clicked()
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "发送停止信号,等待设备响应"));
     if (!ProtocolManager::instance()->StopPlaybackCmd(replyOwner())) {
         SetPlayingUi();
-        showError(tr("停止回放失败"), tr("停止回放失败，请重试"));
+        RunCommandReplies::notSent(ControlStopPlayback);
         return;
     }
     // The playback group stays disabled until the reply.
@@ -372,11 +356,10 @@ void PlayBackSet::slot_ControlResult(uchar type, bool success)
         }
     } else if (type == ControlStartPlayback) {
         SetIdleUi();
-        showError(tr("启动回放失败"), tr("设备上报失败"));
     } else if (type == ControlStopPlayback) {
         SetPlayingUi();
-        showError(tr("停止回放失败"), tr("设备上报失败"));
     }
+    RunCommandReplies::answered(type, success);
 }
 
 ReplyOwner PlayBackSet::replyOwner()

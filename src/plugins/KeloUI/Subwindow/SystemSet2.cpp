@@ -92,17 +92,6 @@ bool controlAddress(QString& ipText, const QString& portText, QString* host, qui
 }
 } // namespace
 
-namespace {
-// Shows what Core words for an outcome; nothing where it tells nothing.
-void showWord(const ConfigWords::Told& told)
-{
-    static const int types[] = {0, int(MessageDialog::MessageType::Information),
-                                int(MessageDialog::MessageType::Warning), int(MessageDialog::MessageType::Error)};
-    if (!told.isEmpty())
-        MessageDialog::ShowMessage(told.title, told.text, types[told.tone]);
-}
-} // namespace
-
 SystemSet2::SystemSet2(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::SystemSet2)
@@ -598,7 +587,7 @@ ReplyOwner SystemSet2::replyOwner()
         else if (n.outcome == ReplyOutcome::Late)
             onLateReply(n.type, n.cmd, n.request, n.reply);
         else if (ip && n.request.size() >= 4)
-            showWord(ConfigWords::networkChange(
+            MessageDialog::ShowWord(ConfigWords::networkChange(
                 n, ProtocolManager::ipInt2String(qFromLittleEndian<quint32>(n.request.constData()))));
         if (ip || clear)
             updateHeldButtons();
@@ -785,22 +774,22 @@ void SystemSet2::writeAndTell(const QString& what, const QString& value,
     // so rather than reporting the instrument's silence.
     const QString held = ProtocolManager::instance()->openReason(Msg_Type::System, ProtocolManager::DevConfigWrite);
     if (!held.isEmpty()) {
-        showWord(ConfigWords::writeRefused(what));
+        MessageDialog::ShowWord(ConfigWords::writeRefused(what));
         return;
     }
     const bool sent = write(ReplyOwner(this, [this, what, value](const ReplyNotice& n) {
-        showWord(ConfigWords::write(n, ProtocolManager::configStored(n), what, value));
+        MessageDialog::ShowWord(ConfigWords::write(n, ProtocolManager::configStored(n), what, value));
         updateHeldButtons();
     }));
     if (!sent)
-        showWord(ConfigWords::writeNotSent(what));
+        MessageDialog::ShowWord(ConfigWords::writeNotSent(what));
     updateHeldButtons();
 }
 
 void SystemSet2::askRead(int which, const QString& what, DevConfigValue code)
 {
     if (m_readsAsked.contains(which)) {
-        showWord(ConfigWords::readRefused(what));
+        MessageDialog::ShowWord(ConfigWords::readRefused(what));
         return;
     }
     m_readsAsked.insert(which);
@@ -811,9 +800,9 @@ void SystemSet2::askRead(int which, const QString& what, DevConfigValue code)
             if (n.outcome == ReplyOutcome::TimedOut)
                 return; // its own answer may still come in the quiet wait
             m_readsAsked.remove(which);
-            showWord(ConfigWords::read(n, what,
-                                       which == kDelayRead ? ui->lineEdit_transpondDelay->text()
-                                                           : ui->lineEdit_transpondDoppler->text()));
+            MessageDialog::ShowWord(ConfigWords::read(n, what,
+                                                      which == kDelayRead ? ui->lineEdit_transpondDelay->text()
+                                                                          : ui->lineEdit_transpondDoppler->text()));
         }));
 }
 
@@ -1074,33 +1063,24 @@ void SystemSet2::on_pushButton_cst_save_clicked()
                     ui->tab_customfrequency->setEnabled(true);
                 return; // past its wait it stays open in quiet; a link drop is named by the main window
             }
-            const bool late = n.outcome == ReplyOutcome::Late;
-            if ((n.outcome == ReplyOutcome::InTime || late) && ProtocolManager::configStored(n)) {
+            const bool stored = ProtocolManager::configStored(n);
+            const ConfigWords::Told told = ConfigWords::customBands(n, stored);
+            MessageDialog::ShowWord(told);
+            if (told.tone == ConfigWords::Told::Information) {
+                // Further edits wait for the restart that takes the new bands in.
                 ui->label_cst_info->setText(tr("已有保存的修改，待重启设备和软件!"));
                 FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "自定义频段保存修改成功 %1"),
                                        summary);
-                // Further edits wait for the restart that takes the new bands in.
-                MessageDialog::ShowMessage(tr("保存成功"),
-                                           tr("自定义频段保存修改成功，设备和控制软件都重启后生效。\n"
-                                              "本软件不能重启设备：请给设备断电后重新上电，再重新启动本软件。"),
-                                           int(MessageDialog::MessageType::Information));
                 return;
             }
             FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "自定义频段保存修改失败 %1"),
                                    summary);
-            if (n.outcome == ReplyOutcome::Unknown || n.outcome == ReplyOutcome::Malformed)
-                MessageDialog::ShowMessage(tr("保存结果未知"), tr("设备未应答，无法确定自定义频段是否已保存，请重试"),
-                                           int(MessageDialog::MessageType::Warning));
-            else
-                MessageDialog::ShowMessage(tr("保存失败"), tr("自定义频段保存修改失败，请重试"),
-                                           int(MessageDialog::MessageType::Error));
             ui->tab_customfrequency->setEnabled(true);
         }));
     updateHeldButtons();
     if (sent)
         return;
     FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "自定义频段保存修改失败 %1"), summary);
-    MessageDialog::ShowMessage(tr("保存失败"), tr("自定义频段保存修改未发送，请重试"),
-                               int(MessageDialog::MessageType::Error));
+    MessageDialog::ShowWord(ConfigWords::customBandsNotSent());
     ui->tab_customfrequency->setEnabled(true);
 }

@@ -1,0 +1,106 @@
+#include <MsgHeader.h>
+#include <RunWords.h>
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ReplyOutcome)
+
+// What a run's start or stop is told as, per kind and outcome: once, when it is known; at its
+// time-out, that it is being checked, never a failure.
+class tst_RunWords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachOutcomeIsToldInItsKindsWords_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<ReplyOutcome>("outcome");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<SystemState>("reported");
+        QTest::addColumn<int>("tone");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const int start = int(Msg_Cmd::StartRecord), stop = int(Msg_Cmd::StopRecord);
+        const int play = int(Msg_Cmd::StartPlayback), stopPlay = int(Msg_Cmd::StopPlayback);
+        const int info = RunWords::Told::Information, warn = RunWords::Told::Warning, error = RunWords::Told::Error;
+        const QByteArray idleReport("\x01\0\0\0\0", 5);
+        const auto none = SystemState::Idle;
+        QTest::newRow("time-out: checked, not a failure")
+            << start << ReplyOutcome::TimedOut << QByteArray() << none << warn << "启动采集/转发"
+            << "设备未及时应答，正在核对…";
+        QTest::newRow("late, done") << stop << ReplyOutcome::Late << QByteArray(1, '\1') << none << info
+                                    << "停止采集/转发"
+                                    << "设备在响应超时后已停止采集/转发";
+        QTest::newRow("late, refused") << play << ReplyOutcome::Late << QByteArray(1, '\0') << none << error
+                                       << "启动回放失败"
+                                       << "设备在响应超时后报告失败";
+        QTest::newRow("late, no result byte: not taken as done")
+            << stopPlay << ReplyOutcome::Late << QByteArray() << none << error << "停止回放失败"
+            << "设备在响应超时后报告失败";
+        QTest::newRow("settled: forwarding counts as a started collection")
+            << start << ReplyOutcome::Settled << QByteArray() << SystemState::Forwarding << info << "启动采集/转发"
+            << "设备在响应超时后已开始采集/转发";
+        QTest::newRow("settled: the check's own report, not the one before")
+            << start << ReplyOutcome::Settled << idleReport << SystemState::Collecting << error << "启动采集/转发失败"
+            << "设备未及时应答，核对结果：空闲中";
+        QTest::newRow("settled: another page's run is named as other work")
+            << play << ReplyOutcome::Settled << QByteArray() << SystemState::Collecting << error << "启动回放失败"
+            << "设备未及时应答，核对结果：其他工作状态";
+        QTest::newRow("settled: a playback stopped")
+            << stopPlay << ReplyOutcome::Settled << idleReport << SystemState::Playback << info << "停止回放"
+            << "设备在响应超时后已停止回放";
+        QTest::newRow("check lost: named, unknown")
+            << play << ReplyOutcome::CheckLost << QByteArray() << none << warn << "核对设备状态失败"
+            << "未能获取设备状态，以下请求的结果未知：\n启动回放";
+        QTest::newRow("in time: told by its answer, not here")
+            << stop << ReplyOutcome::InTime << QByteArray(1, '\0') << none << int(RunWords::Told::None) << QString()
+            << QString();
+    }
+    void eachOutcomeIsToldInItsKindsWords()
+    {
+        QFETCH(int, cmd);
+        QFETCH(ReplyOutcome, outcome);
+        QFETCH(QByteArray, reply);
+        QFETCH(SystemState, reported);
+        QFETCH(int, tone);
+        ReplyNotice n;
+        n.outcome = outcome;
+        n.type = quint8(Msg_Type::Collect);
+        n.cmd = quint8(cmd);
+        n.reply = reply;
+        const RunWords::Told told = RunWords::outcome(n, reported);
+        QCOMPARE(int(told.tone), tone);
+        QTEST(told.title, "title");
+        QTEST(told.text, "text");
+        for (ReplyOutcome quiet : {ReplyOutcome::Unknown, ReplyOutcome::Cut, ReplyOutcome::Malformed}) {
+            n.outcome = quiet;
+            QVERIFY(RunWords::outcome(n, reported).isEmpty());
+        }
+    }
+
+    void anUnreadableAnswerIsToldWithTheStateAfterIt_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<SystemState>("state");
+        QTest::addColumn<int>("tone");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("collection started")
+            << int(Msg_Cmd::StartRecord) << SystemState::Collecting << int(RunWords::Told::Information)
+            << "设备应答不完整，已查询设备状态：采集中";
+        QTest::newRow("playback still playing after its stop")
+            << int(Msg_Cmd::StopPlayback) << SystemState::Playback << int(RunWords::Told::Error)
+            << "设备应答不完整，已查询设备状态：回放中";
+    }
+    void anUnreadableAnswerIsToldWithTheStateAfterIt()
+    {
+        QFETCH(int, cmd);
+        QFETCH(SystemState, state);
+        const RunWords::Told told = RunWords::stateAfterMalformed(quint8(cmd), state);
+        QTEST(int(told.tone), "tone");
+        QTEST(told.text, "text");
+    }
+};
+
+QTEST_MAIN(tst_RunWords)
+#include "tst_RunWords.moc"
