@@ -1,5 +1,6 @@
 #include "BackupList.h"
 
+#include "ColumnFit.h"
 #include "RecordBands.h"
 #include "SizeText.h"
 #include "ValueText.h"
@@ -114,7 +115,7 @@ void BackupList::initModel()
     ui->tabel_local->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tabel_local->setSortingEnabled(true);
     ui->tabel_local->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter);
-    ui->tabel_local->horizontalHeader()->setStretchLastSection(true);
+    m_columns = new ColumnFit(ui->tabel_local);
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, &BackupList::slot_SelectionData);
 }
 
@@ -141,6 +142,8 @@ void BackupList::initTableHeader(int n)
         labels << tr("频段%1").arg(i);
     labels << tr("备注") << tr("上传进度") << tr("下载进度");
     m_model->setHorizontalHeaderLabels(labels);
+    if (m_columns)
+        m_columns->fit();
 }
 
 void BackupList::slot_getDeviceInfo(DeviceInfo device_info)
@@ -256,8 +259,7 @@ void BackupList::searchBackupRecords()
     for (const RecordEx& r : qAsConst(m_records))
         appendRow(r, bands);
     ui->tabel_local->setSortingEnabled(sorting);
-    // Times and names are read whole, not cut to a fixed width.
-    ui->tabel_local->resizeColumnsToContents();
+    m_columns->fit();
     ui->lab_state->setText(tr("本地记录查找完毕"));
 }
 

@@ -14,6 +14,7 @@
 
 class QStandardItemModel;
 class QItemSelectionModel;
+class ColumnFit;
 
 namespace Ui {
 class BackupList;
@@ -99,6 +100,7 @@ private:
     Ui::BackupList* ui;
     QStandardItemModel* m_model = nullptr;
     QItemSelectionModel* m_selection = nullptr;
+    ColumnFit* m_columns = nullptr;
     QList<RecordEx> m_records;
     quint32 m_selectedId = 0;
     QString m_deviceFolder;

@@ -1,5 +1,6 @@
 #include "RecordManager.h"
 
+#include "ColumnFit.h"
 #include "RecordBands.h"
 #include "RecordText.h"
 #include "RecordValueCaption.h"
@@ -196,7 +197,7 @@ void RecordManager::InitTable()
 
     QHeaderView* header = ui->tabel_Device->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    header->setStretchLastSection(true);
+    m_columns = new ColumnFit(ui->tabel_Device);
     ui->tabel_Device->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tabel_Device->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tabel_Device->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -225,6 +226,8 @@ void RecordManager::InitTableHeader()
     // again, or a blank row would stand for a record of no name.
     if (m_model->rowCount() > 0)
         showRows(m_shown);
+    else
+        m_columns->fit();
 }
 
 void RecordManager::slot_RecordListReady()
@@ -291,8 +294,7 @@ void RecordManager::showRows(const QList<RecordEx>& list)
         put(r.RecordValue(RecordKey::Remark).toString());
     }
 
-    // Names and times are read whole, not cut off.
-    ui->tabel_Device->resizeColumnsToContents();
+    m_columns->fit();
     if (matched >= 0) {
         ui->tabel_Device->selectRow(matched);
     } else {
@@ -731,6 +733,7 @@ void RecordManager::slot_DeleteAllRecordSuccess(bool result)
     }
     m_selection->clearSelection();
     m_model->removeRows(0, m_model->rowCount());
+    m_columns->fit();
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "数据清空成功"));
 }
 

@@ -18,6 +18,7 @@
 namespace Ui {
 class RecordManager;
 }
+class ColumnFit;
 class MessageDialog;
 class QItemSelectionModel;
 class QShowEvent;
@@ -149,6 +150,7 @@ private:
     QWidget* m_backupList = nullptr;
     QStandardItemModel* m_model = nullptr;
     QItemSelectionModel* m_selection = nullptr;
+    ColumnFit* m_columns = nullptr;
     RecordEx m_current;
     // The list the table shows, kept for laying it out again when the columns change.
     QList<RecordEx> m_shown;

@@ -19,6 +19,7 @@
 #include <TransferHandler.h>
 #include <UpDownLoadAssist.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -89,6 +90,22 @@ class tst_RecordManager : public QObject
         return UiTest::waitCount(ready, 1);
     }
     static void selectRow(RecordManager& page, int row) { child<QTableView>(page, "tabel_Device")->selectRow(row); }
+    // What the list's right edge falls on, scrolled to its start: nothing where it falls between
+    // two columns or on the last one's end; otherwise the column it cuts, or the blank after it.
+    static QString edgeCut(RecordManager& page)
+    {
+        auto* table = child<QTableView>(page, "tabel_Device");
+        const QHeaderView* header = table->horizontalHeader();
+        const int edge = table->viewport()->width();
+        if (header->length() < edge)
+            return QStringLiteral("blank after the last column");
+        for (int c = 0; c < header->count(); ++c) {
+            const int left = header->sectionViewportPosition(c);
+            if (left < edge && left + header->sectionSize(c) > edge)
+                return page.tableModel()->headerData(c, Qt::Horizontal).toString();
+        }
+        return QString();
+    }
     // The reply wait of the rows that place an answer against it: one sent at once comes well
     // within it on a loaded machine. What such a row waits for comes within a few of it.
     static int shortReplyWait() { return TestTime::ms(ProtocolManager::kReplyWaitMs) / 5; }
@@ -397,15 +414,27 @@ private slots:
     void oneRecordIsDeletedAfterAQuestion_data()
     {
         QTest::addColumn<bool>("staleList");
-        QTest::newRow("answered at once") << false;
+        QTest::addColumn<int>("width"); // of the page shown, 0: not shown
+        QTest::newRow("answered at once") << false << 0;
         // A list asked for before the delete, answered after it: the record is not shown again.
-        QTest::newRow("an earlier list request answered after the delete") << true;
+        QTest::newRow("an earlier list request answered after the delete") << true << 0;
+        // The record with the widest remark goes: the columns change width, the edge stays clean.
+        QTest::newRow("list narrower than its columns") << false << 700;
+        QTest::newRow("list wider than its columns") << false << 2400;
     }
     void oneRecordIsDeletedAfterAQuestion()
     {
         QFETCH(bool, staleList);
+        QFETCH(int, width);
+        m_records->records()[1].remark = QStringLiteral("楼顶天线静态采集，天线高度约三十米，天气晴");
         auto page = filledPage();
         QVERIFY(page);
+        if (width > 0) {
+            page->resize(width, 600);
+            page->show();
+            QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+            QTRY_COMPARE(edgeCut(*page), QString());
+        }
         if (staleList) {
             // Its answer comes just ahead of the next list request's, long after the search gave up.
             const quint16 list = quint16(quint8(Msg_Type::RecordedManager) << 8 | quint8(Msg_Cmd::RecordList));
@@ -439,6 +468,8 @@ private slots:
         QCOMPARE(cell(*page, 1, 0), QStringLiteral("20240101120200"));
         QVERIFY(barEnabled(*page));
         QVERIFY(waitRequests(Msg_Type::RecordedManager, Msg_Cmd::RecordList, staleList ? 4 : 2));
+        if (width > 0)
+            QTRY_COMPARE(edgeCut(*page), QString());
     }
 
     void deleteWithoutAValidRecordIsRefused_data()
