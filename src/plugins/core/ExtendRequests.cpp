@@ -100,6 +100,11 @@ quint64 ExtendRequests::send(COST code, const QByteArray& payload, Sender sender
         return 0;
     }
     m_pendingCode = code;
+    // Earlier words of what it changes are no longer the last.
+    if (code == COST_DeleteRecord)
+        m_words.deleteSent(quint32(ExtendProtocol::readBE(payload, 0, 4)));
+    else if (code == COST_Format)
+        m_words.clearingSent();
     emit frameOut(ExtendProtocol::makeFrame(code, payload));
     emit openChanged();
     return request;
@@ -152,6 +157,7 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         break;
     case COST_Format:
         say(Word::Information, tr("提示"), tr("格式化成功"));
+        toldFormat(true);
         refreshRecords();
         break;
     case COST_SetPulse: {
@@ -199,9 +205,17 @@ void ExtendRequests::onRecordList(const QByteArray& payload)
         return;
     }
     // A list that lacks names it announces is shown when the person asked for it, never taken
-    // as a check's answer.
-    if (t.request.asks == OpenRequests::Check::None || m_open.reads(OpenRequests::Check::RecordList, payload)) {
+    // as a check's answer nor read against what the person was told.
+    const bool whole = m_open.reads(OpenRequests::Check::RecordList, payload);
+    if (t.request.asks == OpenRequests::Check::None || whole) {
         emit shown(COST_GetRecords, payload);
+        const QList<LastWords::Correction> corrections =
+            asked && whole ? m_words.listedNames(list.names, t.request.seq) : QList<LastWords::Correction>();
+        for (const LastWords::Correction& c : corrections)
+            say(Word::Warning, LastWords::title(), c.notice.finding.text);
+        // A run told deleted that this list contradicts is told by name, not as a success.
+        if (!corrections.isEmpty())
+            m_deletedUntold = false;
         if (m_deletedUntold) {
             m_deletedUntold = false;
             say(Word::Information, tr("删除成功"), tr("删除成功，记录数:%1").arg(list.count));
@@ -272,6 +286,10 @@ void ExtendRequests::tell(ReplyOutcome outcome, const OpenRequests::Request& r, 
         if (records) {
             const RecordCheck::Finding f = RecordCheck::judge(doubtOf(r), ExtendProtocol::recordList(reply).names);
             say(Word::Information, requestName(r), RecordCheck::told(f));
+            if (r.cmd == COST_Format)
+                toldFormat(f.done);
+            else
+                toldDeleted(recordOf(r), f.done);
             // Done or still there, it is told: the run goes on.
             deleted(request, f.done ? Deleted::Done : Deleted::Kept);
         } else {
@@ -363,6 +381,7 @@ void ExtendRequests::cut()
     for (const OpenRequests::Request& r : m_open.clear())
         tell(ReplyOutcome::Cut, r);
     m_gone.clear();
+    m_words.clear();
     emit openChanged();
 }
 
@@ -372,6 +391,7 @@ void ExtendRequests::onCommandError()
     emit openChanged();
     if (t.answer != OpenRequests::Answer::None && t.request.cmd == COST_DeleteRecord
         && t.request.seq == m_run.request) {
+        toldDeleted(recordOf(t.request), false);
         deleted(t.request.seq, Deleted::Failed);
         return;
     }
@@ -399,6 +419,8 @@ void ExtendRequests::onDeleteAnswer(const QByteArray& payload)
         m_gone.add(name);
         emit recordGone(name);
     }
+    // Told now if late, else with the run's end: deleted, or not.
+    toldDeleted(name, done);
     // The person was told this delete went unanswered.
     if (t.answer == OpenRequests::Answer::Late)
         say(Word::Information, tr("删除记录"),

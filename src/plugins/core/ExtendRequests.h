@@ -4,6 +4,7 @@
 
 #include "ExtendProtocol.h"
 #include "GoneRecords.h"
+#include "LastWords.h"
 #include "OpenRequests.h"
 #include "RecordCheck.h"
 #include "ReplyOwner.h"
@@ -15,8 +16,8 @@
 
 // The extension link's requests: its table of open requests (one of a kind at a time, as the
 // control link's), the checks that settle a request whose wait ran out (the run state, the
-// record list), the runs of record deletes, and what the person is told of each outcome. The
-// panel hands it the replies as they are cut and puts on its socket what it sends; it shows the
+// record list), the runs of record deletes, and what the person is told of each outcome; what it
+// told of deletes and formats is corrected once when a later list shows otherwise. The panel hands it the replies as they are cut and puts on its socket what it sends; it shows the
 // replies it is given (`shown`) and the words it is told (`told`), nothing else.
 class CORE_EXPORT ExtendRequests : public QObject
 {
@@ -91,6 +92,9 @@ private:
     void onDeleteAnswer(const QByteArray& payload);
     void onRecordList(const QByteArray& payload);
     void onState(const QByteArray& payload);
+    // The person was told this of a record (`gone`: deleted, else still there), or of a format.
+    void toldDeleted(quint32 name, bool gone) { m_words.toldDeleted(name, gone, m_open.nextSeq()); }
+    void toldFormat(bool done) { m_words.toldCleared(done, m_open.nextSeq()); }
     void deleted(quint64 request, Deleted outcome);
     void nextDelete();
     void endRun();
@@ -100,6 +104,7 @@ private:
     COST m_pendingCode = COST_GetStatus;
     GoneRecords m_gone;
     bool m_deletedUntold = false; // a run deleted everything: the next list tells it
+    LastWords m_words;            // what the person was told of deletes and formats, until a cut
     struct Run
     {
         bool active = false;

@@ -153,25 +153,10 @@ void LastWords::sent(quint8 type, quint8 cmd, const QByteArray& payload)
 {
     if (Msg_Type(type) == Msg_Type::RecordedManager) {
         const Msg_Cmd command = Msg_Cmd(cmd);
-        if (command == Msg_Cmd::DeleteAllRecord) {
-            m_beforeClear = m_listed;
-            for (int i = m_words.size() - 1; i >= 0; --i)
-                if (m_words.at(i).said != Said::NotStarted && m_words.at(i).said != Said::Stopped)
-                    m_words.removeAt(i);
-            return;
-        }
-        if (command != Msg_Cmd::DeleteRecordInfo && command != Msg_Cmd::ChangeRecordNote)
-            return;
-        const quint32 name = firstWord(payload);
-        for (int i = m_words.size() - 1; i >= 0; --i) {
-            Word& w = m_words[i];
-            const bool clearing = w.said == Said::Cleared || w.said == Said::NotCleared;
-            if (clearing)
-                w.names.removeAll(name);
-            const bool ofRecord = !clearing && w.said != Said::NotStarted && w.said != Said::Stopped;
-            if ((ofRecord && w.name == name) || (clearing && w.names.isEmpty()))
-                m_words.removeAt(i);
-        }
+        if (command == Msg_Cmd::DeleteAllRecord)
+            clearingSent();
+        else if (command == Msg_Cmd::DeleteRecordInfo || command == Msg_Cmd::ChangeRecordNote)
+            deleteSent(firstWord(payload));
         return;
     }
     if (Msg_Type(type) != Msg_Type::Collect || cmd < quint8(Msg_Cmd::StartRecord)
@@ -183,6 +168,46 @@ void LastWords::sent(quint8 type, quint8 cmd, const QByteArray& payload)
         if ((w.said == Said::NotStarted || w.said == Said::Stopped) && w.playback == playback)
             m_words.removeAt(i);
     }
+}
+
+void LastWords::clearingSent()
+{
+    m_beforeClear = m_listed;
+    for (int i = m_words.size() - 1; i >= 0; --i)
+        if (m_words.at(i).said != Said::NotStarted && m_words.at(i).said != Said::Stopped)
+            m_words.removeAt(i);
+}
+
+void LastWords::deleteSent(quint32 name)
+{
+    for (int i = m_words.size() - 1; i >= 0; --i) {
+        Word& w = m_words[i];
+        const bool clearing = w.said == Said::Cleared || w.said == Said::NotCleared;
+        if (clearing)
+            w.names.removeAll(name);
+        const bool ofRecord = !clearing && w.said != Said::NotStarted && w.said != Said::Stopped;
+        if ((ofRecord && w.name == name) || (clearing && w.names.isEmpty()))
+            m_words.removeAt(i);
+    }
+}
+
+void LastWords::toldDeleted(quint32 name, bool gone, quint64 from)
+{
+    Word word;
+    word.said = gone ? Said::Gone : Said::Kept;
+    word.name = name;
+    word.byNumber = true;
+    keep(word, ReplyNotice(), ReplyOwner(), from);
+}
+
+void LastWords::toldCleared(bool done, quint64 from)
+{
+    Word word;
+    word.said = done ? Said::Cleared : Said::NotCleared;
+    word.names = done ? m_beforeClear : m_listed;
+    word.byNumber = true;
+    if (!word.names.isEmpty())
+        keep(word, ReplyNotice(), ReplyOwner(), from);
 }
 
 LastWords::Correction LastWords::correction(const Word& word, bool done, const LogText& line)
@@ -197,7 +222,17 @@ LastWords::Correction LastWords::correction(const Word& word, bool done, const L
 
 QList<LastWords::Correction> LastWords::listed(const QList<RecordEx>& records, quint64 askedAt)
 {
-    const QList<quint32> names = namesOf(records);
+    return compare(namesOf(records), &records, askedAt);
+}
+
+QList<LastWords::Correction> LastWords::listedNames(const QList<quint32>& names, quint64 askedAt)
+{
+    return compare(names, nullptr, askedAt);
+}
+
+QList<LastWords::Correction> LastWords::compare(const QList<quint32>& names, const QList<RecordEx>* records,
+                                                quint64 askedAt)
+{
     m_listed = names;
     QList<Correction> corrections;
     for (int i = 0; i < m_words.size();) {
@@ -206,7 +241,8 @@ QList<LastWords::Correction> LastWords::listed(const QList<RecordEx>& records, q
             ++i;
             continue;
         }
-        const QString name = RecordCheck::nameText(w.name);
+        const auto nameOf = [&w](quint32 n) { return w.byNumber ? QString::number(n) : RecordCheck::nameText(n); };
+        const QString name = nameOf(w.name);
         LogText line;
         bool done = false;
         switch (w.said) {
@@ -225,7 +261,7 @@ QList<LastWords::Correction> LastWords::listed(const QList<RecordEx>& records, q
             break;
         case Said::RemarkKept: {
             const int at = names.indexOf(w.name);
-            if (at >= 0 && records.at(at).RecordValue(RecordKey::Remark).toString() == w.remark) {
+            if (at >= 0 && records && records->at(at).RecordValue(RecordKey::Remark).toString() == w.remark) {
                 done = true;
                 line = LogText("LastWords", QT_TRANSLATE_NOOP("LastWords", "记录 %1 的备注已修改（此前告知未修改）"))
                            .arg(name);
@@ -236,7 +272,7 @@ QList<LastWords::Correction> LastWords::listed(const QList<RecordEx>& records, q
             QStringList still;
             for (quint32 n : w.names)
                 if (names.contains(n))
-                    still << RecordCheck::nameText(n);
+                    still << nameOf(n);
             if (!still.isEmpty())
                 line = LogText("LastWords",
                                QT_TRANSLATE_NOOP("LastWords", "设备上仍有此前的记录（此前告知已清空所有记录）：\n%1"))

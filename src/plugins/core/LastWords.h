@@ -42,6 +42,15 @@ public:
     void sent(quint8 type, quint8 cmd, const QByteArray& payload);
     // A whole record list, descriptions included, asked at `askedAt`.
     QList<Correction> listed(const QList<RecordEx>& records, quint64 askedAt);
+
+    // The same for the extension link, whose requests are its own, whose lists carry names only
+    // and whose panel names a record by its number. Its corrections have no owner: the link tells
+    // them itself.
+    void deleteSent(quint32 name);
+    void clearingSent();
+    void toldDeleted(quint32 name, bool gone, quint64 from);
+    void toldCleared(bool done, quint64 from);
+    QList<Correction> listedNames(const QList<quint32>& names, quint64 askedAt);
     // A state report; `askedAt` is the place of its query, or of the next request for one the
     // instrument sent by itself.
     QList<Correction> reported(const SyncDeviceState& state, quint64 askedAt);
@@ -61,6 +70,7 @@ private:
         QString remark;        // the remark sent
         QList<quint32> names;  // clearing: the records it was about
         bool playback = false; // a run: playback, else collection or forwarding
+        bool byNumber = false; // the records are named by their number
         quint64 from = 0;
         ReplyOwner owner;
         ReplyNotice notice; // the request it was said of
@@ -76,6 +86,7 @@ private:
     void toldOfRecord(const ReplyNotice& notice, const ReplyOwner& owner, quint64 from);
     void toldOfRun(const ReplyNotice& notice, const ReplyOwner& owner, quint64 from);
     static Correction correction(const Word& word, bool done, const LogText& line);
+    QList<Correction> compare(const QList<quint32>& names, const QList<RecordEx>* records, quint64 askedAt);
     static Run runIn(const SyncDeviceState& state);
 
     QList<Word> m_words;

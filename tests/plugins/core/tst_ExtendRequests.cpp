@@ -16,7 +16,8 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("payload");
-        // The answers, in hex, to the check's questions as they go out; "-": none comes.
+        // The answers, in hex, to the check's questions as they go out; "-": none comes; ">": the
+        // person asks for the list before it.
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("told");
         const QString started = QStringLiteral("设备未及时应答，已查询设备状态：采集中");
@@ -42,6 +43,21 @@ private slots:
             << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A") << QStringList{"", "00000000"}
             << QStringList{"删除记录超时", "未能获取记录列表，以下请求的结果未知：\n删除记录 10",
                            "设备未及时应答，已重新获取记录列表：\n10 已删除"};
+        // What the person was told is kept: a later list that shows otherwise is told once.
+        QTest::newRow("delete checked done, listed after: corrected once")
+            << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A")
+            << QStringList{"00000000", ">00000001 0000000A", ">00000001 0000000A"}
+            << QStringList{"删除记录超时", "设备未及时应答，已重新获取记录列表：\n10 已删除",
+                           "记录 10 仍在设备上（此前告知已删除）"};
+        QTest::newRow("delete checked still there, gone after: corrected")
+            << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A")
+            << QStringList{"00000001 0000000A", ">00000000"}
+            << QStringList{"删除记录超时", "设备未及时应答，已重新获取记录列表：\n10 仍在设备上",
+                           "记录 10 已不在设备上（此前告知仍在设备上）"};
+        QTest::newRow("format checked not done, emptied after: corrected")
+            << int(COST_Format) << QByteArray() << QStringList{"00000001 0000000A", ">00000000"}
+            << QStringList{"设备未及时应答，已重新获取记录列表：\n设备上仍有 1 条记录",
+                           "设备上此前的 1 条记录已全部清除（此前告知仍在设备上）"};
     }
     void lostAnswerIsCheckedUntilACheckReadsIt()
     {
@@ -66,6 +82,10 @@ private slots:
         };
         QVERIFY(link.send(COST(code), payload) != 0);
         for (int i = 0; i < answers.size(); ++i) {
+            if (answers.at(i).startsWith('>')) {
+                answers[i].remove(0, 1);
+                link.send(COST_GetRecords, QByteArray());
+            }
             QTRY_VERIFY_WITH_TIMEOUT(questions() > i, TestTime::ms(5000));
             if (answers.at(i) != QLatin1String("-"))
                 link.answer(question, QByteArray::fromHex(answers.at(i).toLatin1()));
