@@ -1,4 +1,5 @@
 #include "PlayBackSet.h"
+#include "ColumnFit.h"
 #include "RecordText.h"
 #include "RecordValueCaption.h"
 #include "RunCommandReplies.h"
@@ -120,7 +121,8 @@ void PlayBackSet::InitUI()
     table->setModel(RecordModel);
     table->setSelectionModel(SelectionModel);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    table->horizontalHeader()->setStretchLastSection(true);
+    Columns = new ColumnFit(table);
+    Columns->fit();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -543,12 +545,13 @@ void PlayBackSet::InitTableHeader()
     if (RecordModel->rowCount() > 0) {
         RecordModel->removeRows(0, RecordModel->rowCount());
         fillRows();
-        ui->tableView_freq->resizeColumnsToContents();
         const int row = chosen != 0 ? rowOfRecord(chosen) : -1;
         if (row >= 0)
             SelectionModel->select(RecordModel->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
+    if (Columns)
+        Columns->fit();
 
     RecordValueCaption::apply(protocol, ui->label_ext, ui->label_ext_data);
     if (SelectedRecord == 0)
@@ -626,8 +629,7 @@ void PlayBackSet::slot_RecordListReady()
     }
     fillRows();
 
-    // Names and times are long; the remark takes what is left.
-    ui->tableView_freq->resizeColumnsToContents();
+    Columns->fit();
     if (reselect) {
         // Selected through the model, as the table may be disabled meanwhile.
         const QModelIndex index = RecordModel->index(rowOfRecord(PreviousSelection), 0);

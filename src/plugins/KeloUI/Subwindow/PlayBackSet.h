@@ -20,6 +20,7 @@
 
 class RunCommandReplies;
 
+class ColumnFit;
 class QItemSelectionModel;
 class SliderRange;
 class QStandardItemModel;
@@ -137,6 +138,7 @@ private:
     QTimer* ProgressPoll = nullptr;
     QStandardItemModel* RecordModel = nullptr;
     QItemSelectionModel* SelectionModel = nullptr;
+    ColumnFit* Columns = nullptr;
     // Copies, not pointers: the record service replaces and rewrites its list while a search
     // runs, and the page reads these between searches.
     QList<RecordEx> PlayableRecords;
