@@ -74,16 +74,7 @@ bool OpenRequests::open(quint8 type, quint8 cmd, const QByteArray& sent, const R
 
 OpenRequests::Taken OpenRequests::take(quint8 type, quint8 cmd, const Match& match)
 {
-    // Once its check's question is out, the check's answer decides: an answer of its kind then
-    // may be a repeat or a stray as well as its own, and the check would contradict it.
-    return takeFirst([&](const Request& r) {
-        return r.type == type && r.cmd == cmd && (!match || match(r.sent)) && !decidedByCheck(r);
-    });
-}
-
-bool OpenRequests::decidedByCheck(const Request& r)
-{
-    return r.stage == Stage::Checking && (r.check == Check::RunState || r.check == Check::RecordList);
+    return takeFirst([&](const Request& r) { return r.type == type && r.cmd == cmd && (!match || match(r.sent)); });
 }
 
 OpenRequests::Taken OpenRequests::takeOldest()
@@ -106,6 +97,11 @@ OpenRequests::Taken OpenRequests::takeFirst(const std::function<bool(const Reque
         const Request& r = m_open.at(i).request;
         if (!which(r))
             continue;
+        // The oldest answers first. Once its check is under way the check alone decides: an
+        // answer then may be a repeat, a stray or a later request's as well as its own, and
+        // nothing on the wire tells which.
+        if (r.stage == Stage::Checking)
+            break;
         taken.answer = r.stage == Stage::Waiting ? Answer::InTime : Answer::Late;
         taken.request = m_open.takeAt(i).request;
         arm();

@@ -30,9 +30,10 @@
 //   RunState, RecordList, CardConnection
 //               it is checked at once: `checkNeeded` asks the question whose answer names the
 //               outcome, and the check's answer (`answered`) settles it once the check's
-//               verifier reads it. An answer of its kind that comes meanwhile is not taken as
-//               its own (it may be a repeat, or a stray): the check decides. Only a card's
-//               start, whose check asks nothing, still takes its late answer. A
+//               verifier reads it; a card's start is settled by its card connecting, or its
+//               channel giving up (`settleOne`). An answer of its kind that comes meanwhile is
+//               not taken (it may be a repeat, a stray, or the answer of a later one of its kind
+//               when several are open): the check decides. A
 //               check that fails (no answer, or one its verifier cannot read: no payload, a
 //               wrong count, a short list) keeps it open: its owner learns it is unknown
 //               (`checkLost`, once), and the check is asked again after one more wait, until
@@ -97,7 +98,7 @@ public:
     };
     // The open request of this kind (matching, where a match is given) that an answer belongs to:
     // InTime while it waits, Late after its wait; None when nothing of its kind is open, or when
-    // the one open waits for its check's answer (isChecking).
+    // the oldest open waits for its check (isChecking).
     Taken take(quint8 type, quint8 cmd, const Match& match = Match());
     // An answer that names no kind (a command error, the instrument answering in order): the
     // oldest request still in its time, of whatever kind.
@@ -156,8 +157,6 @@ private:
         bool toldLost = false;
     };
     static quint16 kindOf(quint8 type, quint8 cmd) { return quint16(quint16(type) << 8 | cmd); }
-    // Past its wait, its check asks a question whose answer settles it: nothing else does.
-    static bool decidedByCheck(const Request& r);
     qint64 deadline(const Entry& e) const;
     Taken takeFirst(const std::function<bool(const Request&)>& which);
     void expireDue();

@@ -387,18 +387,13 @@ void UpDownLoadAssist::onCardStart(quint64 start, int card, const ReplyOwner& pa
         // start, so its channel says which.
         checkByConnection(start, card, notice);
         break;
+    case ReplyOutcome::Late:
     case ReplyOutcome::Settled:
     case ReplyOutcome::CheckLost:
     case ReplyOutcome::Unknown:
     case ReplyOutcome::Corrected:
-        // The card's connection, not the table, tells how its start went.
-        break;
-    case ReplyOutcome::Late:
-        // Its own answer, the table says, while its card is being checked: it ends the check.
-        if (m_checks.contains(card) && m_checks.value(card).start == start) {
-            m_checks.remove(card);
-            takeStartAnswer(start, card, answerOf(method, notice.result()));
-        }
+        // The card's connection, not the table, tells how its start went: an answer after the
+        // wait names no card and is never taken as one.
         break;
     }
     // The page shows the transfer of the last start: an earlier one's news would stand over it.

@@ -181,8 +181,10 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(bool, checkLate);
         QStringList told;
+        QHash<QString, quint64> seqOf;
         const auto owner = [&](const char* name) {
-            return ReplyOwner(this, [this, &told, name](const ReplyNotice& n) {
+            return ReplyOwner(this, [this, &told, &seqOf, name](const ReplyNotice& n) {
+                seqOf.insert(name, n.seq);
                 const char* what[] = {"in time",    "late",    "timed out", "malformed", "settled",
                                       "check lost", "unknown", "cut",       "corrected"};
                 told << QStringLiteral("%1 %2").arg(name, what[int(n.outcome)]);
@@ -208,10 +210,13 @@ private slots:
                                            : DevConfigCodec::setRequest("devConfig", {"MGC/MGC"}, {name});
         };
         const OpenRequests::Check check = m_pm->ruleOf(quint8(type), quint8(cmd)).check;
-        const bool byCheck = check == OpenRequests::Check::RunState || check == OpenRequests::Check::RecordList;
-        // The check's question (the state query, the record-list service's list) is answered.
-        const auto answerTheCheck = [&] {
-            if (check == OpenRequests::Check::RunState) {
+        const bool byCheck = check != OpenRequests::Check::None && check != OpenRequests::Check::Quiet;
+        // The check's question (the state query, the record-list service's list) is answered, or
+        // the card of a transfer start connects, which its owner settles it by.
+        const auto answerTheCheck = [&](const char* name) {
+            if (check == OpenRequests::Check::CardConnection) {
+                m_pm->settle(seqOf.value(name));
+            } else if (check == OpenRequests::Check::RunState) {
                 m_pm->expectReplyForTest(Msg_Type::System, Msg_Cmd::DeviceState);
                 m_pm->slot_tcp_dataRecv(frame(1, 8, QByteArray(5, '\0')));
             } else {
@@ -229,7 +234,7 @@ private slots:
         m_pm->slot_tcp_dataRecv(frame(uchar(type), wire, answer));
         if (byCheck) {
             QCOMPARE(told, QStringList{"first timed out"});
-            answerTheCheck();
+            answerTheCheck("first");
         }
         QCOMPARE(told.last(), byCheck ? QStringLiteral("first settled") : QStringLiteral("first late"));
         m_pm->setReplyWaitForTest(TestTime::ms(20));
@@ -255,8 +260,9 @@ private slots:
         } else {
             m_pm->slot_tcp_dataRecv(frame(uchar(type), wire, answer));
             if (byCheck) {
+                // Where several are open, it is not the third's either: nothing tells whose it is.
                 QVERIFY(told.isEmpty());
-                answerTheCheck();
+                answerTheCheck("second");
             }
             QCOMPARE(told, QStringList{byCheck ? "second settled" : "second late"});
         }

@@ -1759,6 +1759,12 @@ private slots:
             << "late partly"
             << "上传记录失败|设备响应超时，已按各采集卡是否连接核对\n采集卡 1：已连接\n采集卡 2：未连接，未上传"
             << true;
+        // Every card acts past the wait, card 1 last: card 2's refusal comes first, while card 1
+        // is being checked, and is no proof of card 1's start.
+        QTest::newRow("answers past the wait out of card order: the card that did not connect named")
+            << "late out of order"
+            << "上传记录失败|设备响应超时，已按各采集卡是否连接核对\n采集卡 1：已连接，上传中\n采集卡 2：未连接，未上传"
+            << true;
         // Card 2 accepts in time and never connects; card 1 moves all its blocks meanwhile.
         QTest::newRow("card 2 accepts and never connects: named, not a data error")
             << "unconnected"
@@ -1795,13 +1801,19 @@ private slots:
         if (situation == "unconnected")
             m_transfer->unconnectedCards.insert(2);
         if (situation == "silent" || situation == "late refusal" || situation == "late partly"
-            || situation == "unconnected")
+            || situation == "unconnected" || situation == "late out of order")
             TcpTransportThread::setTimeoutForTest(shortReplyWait() * 5 / 3);
         const quint16 startKind = quint16(quint8(Msg_Type::UploadDownload) << 8 | quint8(Msg_Cmd::StartUpload));
         if (situation == "late partly") {
             // Later than card 2's channel waits for it.
             m_transfer->cardUploadResults[2] = 2;
             m_sim->faults().lateMs[startKind] = 5 * shortReplyWait();
+        }
+        if (situation == "late out of order") {
+            // Past the wait and well before card 2's channel gives up on it; card 1 later still.
+            m_transfer->cardUploadResults[2] = 2;
+            m_sim->faults().slowMs[startKind] = 7 * shortReplyWait() / 5;
+            m_transfer->cardReplyDelayMs[1] = 2 * shortReplyWait() / 5;
         }
         if (situation == "late refusal") {
             // Both cards' refusals come after the wait and its check by the cards' channels, and
