@@ -309,16 +309,26 @@ private slots:
         QTest::addColumn<int>("checkCmd");
         QTest::addColumn<QByteArray>("checkAnswer");
         QTest::addColumn<QByteArray>("late"); // its own answer before it settles, empty for none
-        QTest::newRow("network change, by quiet") << 1 << 6 << 0 << 0 << QByteArray() << QByteArray();
-        QTest::newRow("custom band, by quiet") << 1 << 10 << 0 << 0 << QByteArray() << QByteArray();
-        QTest::newRow("record delete, by the record list") << 2 << 4 << 2 << 1 << QByteArray(4, '\0') << QByteArray();
+        QTest::addColumn<QString>("unread");  // how the check's first answer cannot be read, empty: it can
+        QTest::newRow("network change, by quiet") << 1 << 6 << 0 << 0 << QByteArray() << QByteArray() << "";
+        QTest::newRow("custom band, by quiet") << 1 << 10 << 0 << 0 << QByteArray() << QByteArray() << "";
+        QTest::newRow("record delete, by the record list")
+            << 2 << 4 << 2 << 1 << QByteArray(4, '\0') << QByteArray() << "";
         // An idle report, whole: one too short to read settles nothing.
-        QTest::newRow("start collection, by the run state") << 3 << 1 << 1 << 8 << QByteArray(5, '\0') << QByteArray();
+        QTest::newRow("start collection, by the run state")
+            << 3 << 1 << 1 << 8 << QByteArray(5, '\0') << QByteArray() << "";
         // The kind stays closed for the late answer: it is not told as the next request's.
         QTest::newRow("network change, answered in its quiet wait")
-            << 1 << 6 << 0 << 0 << QByteArray() << QByteArray(1, '\x01');
+            << 1 << 6 << 0 << 0 << QByteArray() << QByteArray(1, '\x01') << "";
         QTest::newRow("start collection, answered during its check: the check settles it")
-            << 3 << 1 << 1 << 8 << QByteArray(5, '\0') << QByteArray(1, '\x01');
+            << 3 << 1 << 1 << 8 << QByteArray(5, '\0') << QByteArray(1, '\x01') << "";
+        // A check's answer that cannot be read settles nothing: the check is asked again.
+        QTest::newRow("start collection, its state answer without payload: asked again")
+            << 3 << 1 << 1 << 8 << QByteArray(5, '\0') << QByteArray() << "no payload";
+        QTest::newRow("record delete, its list short of its count: asked again")
+            << 2 << 4 << 2 << 1 << QByteArray(4, '\0') << QByteArray() << "short list";
+        QTest::newRow("record delete, its list's descriptions failed: asked again")
+            << 2 << 4 << 2 << 1 << QByteArray(4, '\0') << QByteArray() << "descriptions failed";
     }
     void settlesWithoutItsOwner()
     {
@@ -328,6 +338,7 @@ private slots:
         QFETCH(int, checkCmd);
         QFETCH(QByteArray, checkAnswer);
         QFETCH(QByteArray, late);
+        QFETCH(QString, unread);
         const Msg_Type t = Msg_Type(type);
         const Msg_Cmd c = Msg_Cmd(cmd);
         m_pm->setHeartbeatInterval(TestTime::ms(60000));
@@ -364,6 +375,24 @@ private slots:
             m_pm->slot_tcp_dataRecv(frame(uchar(type), uchar(cmd), late));
             // In its quiet wait its own answer ends it; during its check, only the check's does.
             QCOMPARE(m_pm->isOpen(t, c), checkType != 0);
+        }
+        if (!unread.isEmpty()) {
+            const QByteArray first = unread == "no payload" ? QByteArray()
+                                   : unread == "short list" ? QByteArray::fromHex("02000000")
+                                                            : checkAnswer;
+            m_pm->slot_tcp_dataRecv(frame(uchar(checkType), uchar(checkCmd), first));
+            if (unread == "descriptions failed")
+                m_pm->recordListFailed();
+            QVERIFY(m_pm->isChecking(t, c));
+            if (checkType == 1) {
+                FramePeer::Frame f;
+                do
+                    QVERIFY(peer->next(Msg_Type::System, f));
+                while (f.cmd != quint8(Msg_Cmd::DeviceState));
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(listAsked.count(), 2, TestTime::ms(5000));
+                m_pm->expectReplyForTest(Msg_Type(checkType), Msg_Cmd(checkCmd));
+            }
         }
         if (checkType != 0)
             m_pm->slot_tcp_dataRecv(frame(uchar(checkType), uchar(checkCmd), checkAnswer));
