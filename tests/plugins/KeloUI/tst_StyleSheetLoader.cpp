@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTabBar>
 #include <QtTest>
 
 namespace {
@@ -82,6 +83,11 @@ private slots:
             list->resize(120, 30);
         }
         lists[1]->setEnabled(false);
+        // So must a tab whose page needs the instrument while none is connected.
+        QTabBar* tabs[2] = {new QTabBar(&w), new QTabBar(&w)};
+        for (QTabBar* bar : tabs)
+            bar->addTab("转发时延");
+        tabs[1]->setEnabled(false);
         QVERIFY(StyleSheetLoader::apply(&w, file));
         QVERIFY(w.styleSheet().contains("#widget_top"));
         g_warnings.clear();
@@ -93,6 +99,7 @@ private slots:
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
         const QImage on = lists[0]->grab().toImage(), off = lists[1]->grab().toImage();
         QVERIFY(on.pixelColor(3, 15) != off.pixelColor(3, 15));
+        QVERIFY(tabs[0]->grab().toImage() != tabs[1]->grab().toImage());
     }
 };
 
