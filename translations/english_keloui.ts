@@ -3953,8 +3953,8 @@ Select a valid record and try again.</translation>
         <translation>Sent: %1</translation>
     </message>
     <message>
-        <source>设备未连接：输出在连接恢复后自动打开</source>
-        <translation>Not connected: the output opens by itself once the link is back</translation>
+        <source>设备未连接：连接后自动打开输出</source>
+        <translation>Not connected: output opens once linked</translation>
     </message>
     <message>
         <source>BDS状态</source>

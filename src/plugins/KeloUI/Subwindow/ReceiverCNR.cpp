@@ -159,7 +159,7 @@ void ReceiverCNR::on_pbn_output_clicked()
     // Without the link the instrument cannot be told where to send; the main window opens the
     // output once the link is back with this window shown.
     if (!m_outputOn && !ProtocolManager::instance()->isConnected())
-        showCommandStatus(tr("设备未连接：输出在连接恢复后自动打开"));
+        showCommandStatus(tr("设备未连接：连接后自动打开输出"));
     emit SetReceiverOutputStatus(!m_outputOn);
 }
 

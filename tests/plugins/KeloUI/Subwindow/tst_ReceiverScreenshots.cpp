@@ -110,6 +110,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!root->property("current").toBool(), TestTime::ms(15000));
         settle(w, w->chartView());
         m_shots.capture(w, QStringLiteral("receiver-window-not-current"));
+        // 打开输出 with no link says why nothing comes, whole at the size the window opens at
+        // beside the navigation of a 1366x768 screen.
+        w->resize(1024, 695);
+        QTest::mouseClick(w->findChild<QPushButton*>("pbn_output"), Qt::LeftButton);
+        m_shots.capture(w, QStringLiteral("receiver-window-output-waits-for-the-link"));
         w->hide();
     }
 
