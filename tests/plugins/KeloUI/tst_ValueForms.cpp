@@ -127,11 +127,13 @@ private slots:
 
     void resumeQuestionSaysWhatNoDoes()
     {
-        QCOMPARE(
-            RecordText::resumeQuestion("20240101120000", 3 * 1024 * 1024, 1536ull * 1024 * 1024),
-            QStringLiteral("记录 20240101120000 存在上传记录（已上传 3.000 MB，共 1.500 GB），是否继续上传进度上传？\n"
-                           "是：从已上传处继续，已上传的数据保留。\n"
-                           "否：删除已上传的 3.000 MB，从 0% 重新上传。"));
+        QCOMPARE(RecordText::resumeQuestion("20240101120000", 3 * 1024 * 1024, 1536ull * 1024 * 1024),
+                 QStringLiteral("记录 20240101120000 存在上传记录（已上传 3 MB，共 1.500 GB），是否继续上传进度上传？\n"
+                                "是：从已上传处继续，已上传的数据保留。\n"
+                                "否：删除已上传的 3 MB，从 0% 重新上传。"));
+        // The record's size as its table row writes it; a part of a MB with its decimals.
+        QVERIFY(RecordText::resumeQuestion("1", 3584 * 1024, 896ull * 1024 * 1024)
+                    .contains("（已上传 3.500 MB，共 896 MB）"));
     }
 };
 

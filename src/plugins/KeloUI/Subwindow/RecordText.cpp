@@ -20,14 +20,23 @@ QString RecordText::bitWidth(qint64 bit, bool leo)
     return leo ? iqBitWidth(bit) : QString::number(bit) + QStringLiteral(" Bit");
 }
 
+// Counted in bytes, but a whole number of MB reads as the record table writes the record's size
+// ("896 MB", not "896.000 MB"): one size, one form, on one screen.
+static QString bytesText(quint64 bytes)
+{
+    constexpr quint64 mib = 1024 * 1024;
+    return bytes % mib == 0 ? SizeText::amount(bytes / mib, SizeText::Unit::MB)
+                            : SizeText::amount(bytes, SizeText::Unit::Byte);
+}
+
 QString RecordText::resumeQuestion(const QString& name, quint64 done, quint64 size)
 {
-    const QString doneText = SizeText::amount(done, SizeText::Unit::Byte);
+    const QString doneText = bytesText(done);
     return QCoreApplication::translate("RecordText",
                                        "记录 %1 存在上传记录（已上传 %2，共 %3），是否继续上传进度上传？\n"
                                        "是：从已上传处继续，已上传的数据保留。\n"
                                        "否：删除已上传的 %2，从 0% 重新上传。")
-        .arg(name, doneText, SizeText::amount(size, SizeText::Unit::Byte));
+        .arg(name, doneText, bytesText(size));
 }
 
 QString RecordText::clearAllQuestion(int count)

@@ -1528,12 +1528,11 @@ private slots:
         m_dialogs->requests.clear();
         m_dialogs->answer = answer;
         QVERIFY(uploadToTheEnd(*page));
-        QCOMPARE(dialogTexts(),
-                 (QStringList{"上传确认|记录 " + RecordText::name(kFirst)
-                                  + " 存在上传记录（已上传 8.000 MB，共 12.000 MB），是否继续上传进度上传？\n"
-                                    "是：从已上传处继续，已上传的数据保留。\n"
-                                    "否：删除已上传的 8.000 MB，从 0% 重新上传。",
-                              "上传结果|上传完成!"}));
+        QCOMPARE(dialogTexts(), (QStringList{"上传确认|记录 " + RecordText::name(kFirst)
+                                                 + " 存在上传记录（已上传 8 MB，共 12 MB），是否继续上传进度上传？\n"
+                                                   "是：从已上传处继续，已上传的数据保留。\n"
+                                                   "否：删除已上传的 8 MB，从 0% 重新上传。",
+                                             "上传结果|上传完成!"}));
         QCOMPARE(m_transfer->starts().size(), 4);
         QCOMPARE(m_transfer->starts().at(2).firstBlock, card1First);
         QCOMPARE(m_transfer->starts().at(3).firstBlock, card2First);
