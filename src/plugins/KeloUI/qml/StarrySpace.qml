@@ -37,6 +37,15 @@ Rectangle {
         d[sysindex] = systemEnabled(sysindex);
         disabledSystems = d;
     }
+    // A system's colour as text on the light panels: a light one (the 518's B3I light blue) is
+    // darkened until it reads; on a marker of a light colour the number is black.
+    function isLight(c) {
+        var k = Qt.darker(c, 1.0);
+        return 0.299 * k.r + 0.587 * k.g + 0.114 * k.b > 0.6;
+    }
+    function ink(c) {
+        return isLight(c) ? Qt.darker(c, 2.5) : c;
+    }
     function detailShown(key) {
         return starDetailStatusMap[key] === true;
     }
@@ -170,7 +179,7 @@ Rectangle {
                 delegate: Text {
                     objectName: "systemCount"
                     text: modelData.name + ": " + root.satelliteCount(index)
-                    color: modelData.color
+                    color: root.ink(modelData.color)
                     font.pixelSize: 20
                 }
             }
@@ -194,7 +203,7 @@ Rectangle {
                     objectName: "detailLine"
                     property string system: modelData.system
                     property int prn: modelData.prn
-                    Text { width: 90; text: modelData.system + " " + modelData.prn; color: modelData.color; font.pixelSize: 14 }
+                    Text { width: 90; text: modelData.system + " " + modelData.prn; color: root.ink(modelData.color); font.pixelSize: 14 }
                     Text { width: 60; text: modelData.elv + "°"; font.pixelSize: 14 }
                     Text { width: 60; text: modelData.azi + "°"; font.pixelSize: 14 }
                 }
@@ -552,15 +561,17 @@ Rectangle {
                             z: detail ? 2 : 1
 
                             Rectangle {
+                                objectName: "markerDisc"
                                 anchors.fill: parent
                                 radius: 12
                                 color: systemLayer.system ? systemLayer.system.color : "grey"
                                 antialiasing: true
                             }
                             Text {
+                                objectName: "markerNumber"
                                 anchors.centerIn: parent
                                 text: marker.prn
-                                color: "white"
+                                color: systemLayer.system && root.isLight(systemLayer.system.color) ? "black" : "white"
                                 font.bold: true
                                 font.pixelSize: 12
                             }

@@ -41,6 +41,15 @@ Rectangle {
         var bands = starFrequent[sysindex];
         return bands && bands[column] ? bands[column].color : "grey";
     }
+    // A system's colour as text on the light panels: a light one (the 518's B3I light blue) is
+    // darkened until it reads.
+    function isLight(c) {
+        var k = Qt.darker(c, 1.0);
+        return 0.299 * k.r + 0.587 * k.g + 0.114 * k.b > 0.6;
+    }
+    function ink(c) {
+        return isLight(c) ? Qt.darker(c, 2.5) : c;
+    }
     function toggleBand(sysindex, column) {
         var d = Object.assign({}, disabledBands);
         d[sysindex + ":" + column] = bandEnabled(sysindex, column);
@@ -198,8 +207,9 @@ Rectangle {
                 Text {
                     x: baseColumn.leftOffset + 8
                     y: 0
+                    objectName: "systemCaption"
                     text: root.starSystem[sysindex] ? root.starSystem[sysindex].name : ""
-                    color: root.starSystem[sysindex] ? root.starSystem[sysindex].color : "black"
+                    color: root.starSystem[sysindex] ? root.ink(root.starSystem[sysindex].color) : "black"
                     font.pixelSize: 16
                     font.bold: true
                 }

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace ReceiverTest;
@@ -336,6 +338,17 @@ private slots:
         publish(1, "[]");
     }
 
+    // How far apart two colours read, from 1 (the same) to 21 (black on white).
+    static double contrast(const QColor& a, const QColor& b)
+    {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double x = luminance(a), y = luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    }
+
     void bdsOnlyVariantsShowOnlyBds_data()
     {
         QTest::addColumn<QString>("variant");
@@ -355,6 +368,14 @@ private slots:
         m_manager->dataReceived(nmea("EGSVA,0,2,7,45,120,1,1,452,9,30,200,1,1,401"));
         QTRY_COMPARE_WITH_TIMEOUT(ints(markers(), "prn"), (QList<int>{7, 9}), TestTime::ms(10000));
         QTRY_COMPARE_WITH_TIMEOUT(ints(bars(), "prn"), (QList<int>{7, 9}), TestTime::ms(10000));
+        // The system's name and count read on their white panels, and a marker's number on its
+        // disc, whatever the system's colour.
+        for (QQuickItem* t : itemsNamed(sky(), "systemCount") + itemsNamed(chart(), "systemCaption"))
+            QVERIFY2(contrast(t->property("color").value<QColor>(), Qt::white) >= 3, qPrintable(variant));
+        QQuickItem* marker = markers().first();
+        QVERIFY(contrast(itemsNamed(marker, "markerNumber").first()->property("color").value<QColor>(),
+                         itemsNamed(marker, "markerDisc").first()->property("color").value<QColor>())
+                >= 3);
     }
 
     // Each variant against the simulated instrument carrying that variant's receiver: both views
