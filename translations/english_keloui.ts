@@ -749,6 +749,30 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>自定义频段保存修改未发送，请重试</source>
         <translation>The custom band changes were not sent. Please try again</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>设备在超时后接受了地址 %1，重启设备后生效</source>
+        <translation>After the time-out, the instrument accepted the address %1; it takes effect when the instrument restarts</translation>
+    </message>
+    <message>
+        <source>修改设备IP失败</source>
+        <translation>Changing the instrument address failed</translation>
+    </message>
+    <message>
+        <source>设备在超时后拒绝了地址 %1，设备地址的配置未更改</source>
+        <translation>After the time-out the device refused address %1; the configured device address was not changed</translation>
+    </message>
+    <message>
+        <source>修改设备IP成功，重启设备后生效</source>
+        <translation>Device IP changed; restart the instrument to apply it</translation>
+    </message>
+    <message>
+        <source>网络发送失败，设备地址的配置未更改</source>
+        <translation>Network send failed; the instrument&apos;s address setting was not changed</translation>
+    </message>
 </context>
 <context>
     <name>DeviceAbout</name>
@@ -1902,10 +1926,6 @@ width: %1 count: %2</translation>
         <translation>The instrument did not answer in time; its state was asked: %1</translation>
     </message>
     <message>
-        <source>核对记录失败</source>
-        <translation>Record check failed</translation>
-    </message>
-    <message>
         <source>命令超时</source>
         <translation>Command timed out</translation>
     </message>
@@ -1972,18 +1992,6 @@ width: %1 count: %2</translation>
     <message>
         <source>命令执行错误</source>
         <translation>The instrument could not carry out the command</translation>
-    </message>
-    <message>
-        <source>删除记录</source>
-        <translation>Delete Record</translation>
-    </message>
-    <message>
-        <source>删除记录 %1：设备在超时后确认已删除</source>
-        <translation>Delete record %1: the instrument confirmed it after the time-out</translation>
-    </message>
-    <message>
-        <source>删除记录 %1：设备在超时后报告未删除</source>
-        <translation>Delete record %1: the instrument reported after the time-out that it was not deleted</translation>
     </message>
     <message>
         <source>删除未完成</source>
@@ -3297,22 +3305,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>连接断开期间%1已结束</source>
         <translation>%1 ended while the link was down</translation>
-    </message>
-    <message>
-        <source>启动采集/转发</source>
-        <translation>Start recording/forwarding</translation>
-    </message>
-    <message>
-        <source>停止采集/转发</source>
-        <translation>Stop recording/forwarding</translation>
-    </message>
-    <message>
-        <source>启动回放</source>
-        <translation>Start playback</translation>
-    </message>
-    <message>
-        <source>停止回放</source>
-        <translation>Stop playback</translation>
     </message>
     <message>
         <source>启动上传</source>
@@ -4863,40 +4855,8 @@ Click the records to delete, then try again.</translation>
 Click the record to delete, then try again.</translation>
     </message>
     <message>
-        <source>删除记录</source>
-        <translation>Delete Record</translation>
-    </message>
-    <message>
-        <source>删除记录 %1：设备在超时后确认已删除</source>
-        <translation>Delete record %1: the instrument confirmed it after the time-out</translation>
-    </message>
-    <message>
-        <source>删除记录 %1：设备在超时后报告未删除</source>
-        <translation>Delete record %1: the instrument reported after the time-out that it was not deleted</translation>
-    </message>
-    <message>
-        <source>修改记录备注 %1：设备在超时后确认已修改</source>
-        <translation>Edit the remark of record %1: the instrument confirmed it after the time-out</translation>
-    </message>
-    <message>
-        <source>修改记录备注 %1：设备在超时后报告未修改</source>
-        <translation>Edit the remark of record %1: the instrument reported after the time-out that it was not changed</translation>
-    </message>
-    <message>
         <source>设备已重新连接：列表为断开前的记录，按“刷新”取得设备当前的记录</source>
         <translation>Connected again: this list is from before the drop; press Refresh for the current one</translation>
-    </message>
-    <message>
-        <source>核对记录失败</source>
-        <translation>Record check failed</translation>
-    </message>
-    <message>
-        <source>修改记录备注 %1 失败：设备应答不完整</source>
-        <translation>Changing the remark of record %1 failed: the instrument&apos;s answer was incomplete</translation>
-    </message>
-    <message>
-        <source>删除记录 %1 失败：设备应答不完整</source>
-        <translation>Deleting record %1 failed: the instrument&apos;s answer was incomplete</translation>
     </message>
     <message>
         <source>上一次传输尚未结束，请待其结束后再试</source>
@@ -5101,6 +5061,77 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>采 样 率:</source>
         <translation>Sample rate:</translation>
+    </message>
+</context>
+<context>
+    <name>RecordWords</name>
+    <message>
+        <source>删除记录</source>
+        <translation>Delete Record</translation>
+    </message>
+    <message>
+        <source>修改记录备注</source>
+        <translation>Edit Record Remark</translation>
+    </message>
+    <message>
+        <source>清空所有记录</source>
+        <translation>Clear all</translation>
+    </message>
+    <message>
+        <source>核对记录失败</source>
+        <translation>Record check failed</translation>
+    </message>
+    <message>
+        <source>修改记录备注 %1：设备在超时后确认已修改</source>
+        <translation>Edit the remark of record %1: the instrument confirmed it after the time-out</translation>
+    </message>
+    <message>
+        <source>修改记录备注 %1：设备在超时后报告未修改</source>
+        <translation>Edit the remark of record %1: the instrument reported after the time-out that it was not changed</translation>
+    </message>
+    <message>
+        <source>删除记录 %1：设备在超时后确认已删除</source>
+        <translation>Delete record %1: the instrument confirmed it after the time-out</translation>
+    </message>
+    <message>
+        <source>删除记录 %1：设备在超时后报告未删除</source>
+        <translation>Delete record %1: the instrument reported after the time-out that it was not deleted</translation>
+    </message>
+    <message>
+        <source>修改备注失败</source>
+        <translation>Changing the remark failed</translation>
+    </message>
+    <message>
+        <source>删除记录失败</source>
+        <translation>Deleting the record failed</translation>
+    </message>
+    <message>
+        <source>修改记录备注 %1 失败：设备应答不完整</source>
+        <translation>Changing the remark of record %1 failed: the instrument&apos;s answer was incomplete</translation>
+    </message>
+    <message>
+        <source>删除记录 %1 失败：设备应答不完整</source>
+        <translation>Deleting record %1 failed: the instrument&apos;s answer was incomplete</translation>
+    </message>
+    <message>
+        <source>数据清空成功</source>
+        <translation>All records cleared</translation>
+    </message>
+    <message>
+        <source>清空记录失败</source>
+        <translation>Clearing the records failed</translation>
+    </message>
+    <message>
+        <source>设备在超时后确认已清空所有记录</source>
+        <translation>After the time-out, the instrument confirmed that all records are cleared</translation>
+    </message>
+    <message>
+        <source>设备在超时后报告清空记录失败</source>
+        <translation>After the time-out, the instrument reported that clearing the records failed</translation>
+    </message>
+    <message>
+        <source>设备应答不完整</source>
+        <translation>The instrument&apos;s answer was incomplete</translation>
     </message>
 </context>
 <context>
@@ -5709,14 +5740,6 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Invalid IP address</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>修改设备IP成功，重启设备后生效</source>
-        <translation>Device IP changed; restart the instrument to apply it</translation>
-    </message>
-    <message>
         <source>请选择数据保存位置</source>
         <translation>Choose the data folder</translation>
     </message>
@@ -5773,36 +5796,12 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Disk %1: %2</translation>
     </message>
     <message>
-        <source>修改设备IP失败</source>
-        <translation>Changing the instrument address failed</translation>
-    </message>
-    <message>
         <source>设备自检失败</source>
         <translation>Self-check failed</translation>
     </message>
     <message>
         <source>设备响应超时</source>
         <translation>Instrument did not answer in time</translation>
-    </message>
-    <message>
-        <source>数据清空成功</source>
-        <translation>All records cleared</translation>
-    </message>
-    <message>
-        <source>清空记录失败</source>
-        <translation>Clearing the records failed</translation>
-    </message>
-    <message>
-        <source>设备在超时后确认已清空所有记录</source>
-        <translation>After the time-out, the instrument confirmed that all records are cleared</translation>
-    </message>
-    <message>
-        <source>设备在超时后报告清空记录失败</source>
-        <translation>After the time-out, the instrument reported that clearing the records failed</translation>
-    </message>
-    <message>
-        <source>设备在超时后接受了地址 %1，重启设备后生效</source>
-        <translation>After the time-out, the instrument accepted the address %1; it takes effect when the instrument restarts</translation>
     </message>
     <message>
         <source>已断开连接，按“连接”重新连接。</source>
@@ -5815,14 +5814,6 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>正在连接 %1 …</source>
         <translation>Connecting to %1 …</translation>
-    </message>
-    <message>
-        <source>修改设备IP</source>
-        <translation>Change the instrument IP</translation>
-    </message>
-    <message>
-        <source>设备应答不完整</source>
-        <translation>The instrument&apos;s answer was incomplete</translation>
     </message>
     <message>
         <source>带宽</source>
@@ -5861,20 +5852,8 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Timing pulse request sent</translation>
     </message>
     <message>
-        <source>设备在超时后拒绝了地址 %1，设备地址的配置未更改</source>
-        <translation>After the time-out the device refused address %1; the configured device address was not changed</translation>
-    </message>
-    <message>
-        <source>核对记录失败</source>
-        <translation>Record check failed</translation>
-    </message>
-    <message>
         <source>AGC 模式下功率由设备自动控制</source>
         <translation>Under AGC the instrument controls the power itself</translation>
-    </message>
-    <message>
-        <source>网络发送失败，设备地址的配置未更改</source>
-        <translation>Network send failed; the instrument&apos;s address setting was not changed</translation>
     </message>
 </context>
 <context>

@@ -32,6 +32,7 @@
 #include <RecordAssist.h>
 #include <RecordCheck.h>
 #include <RunStatus.h>
+#include <RunWords.h>
 #include <TcpConnect.h>
 #include <UpDownLoadAssist.h>
 
@@ -655,12 +656,10 @@ void MainWindow::NoteUnconfirmed(uchar type, uchar cmd, const QByteArray& reques
     QString what;
     QStringList unsent;
     switch (Msg_Type(type)) {
-    case Msg_Type::Collect: {
-        const QString names[] = {tr("启动采集/转发"), tr("停止采集/转发"), tr("启动回放"), tr("停止回放")};
-        if (cmd >= 1 && cmd <= 4)
-            what = names[cmd - 1];
+    case Msg_Type::Collect:
+        if (cmd >= quint8(Msg_Cmd::StartRecord) && cmd <= quint8(Msg_Cmd::StopPlayback))
+            what = RunWords::title(cmd);
         break;
-    }
     case Msg_Type::RecordedManager:
         // The record changes are named as their checks name them.
         if (Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo || Msg_Cmd(cmd) == Msg_Cmd::ChangeRecordNote

@@ -81,6 +81,11 @@ ConfigWords::Told ConfigWords::networkChange(const ReplyNotice& n, const QString
 {
     // Nothing the instrument can be asked says which address it took.
     switch (n.outcome) {
+    case ReplyOutcome::Late:
+        if (n.result() > 0)
+            return {tr("提示"), tr("设备在超时后接受了地址 %1，重启设备后生效").arg(address), Told::Information};
+        return {tr("修改设备IP失败"), tr("设备在超时后拒绝了地址 %1，设备地址的配置未更改").arg(address),
+                Told::Warning};
     case ReplyOutcome::Unknown:
         return {tr("修改设备IP"), tr("%1：设备未应答，设备地址的配置未更改").arg(address), Told::Warning};
     case ReplyOutcome::Malformed:
@@ -89,4 +94,19 @@ ConfigWords::Told ConfigWords::networkChange(const ReplyNotice& n, const QString
     default:
         return {};
     }
+}
+
+ConfigWords::Told ConfigWords::networkChanged()
+{
+    return {tr("提示"), tr("修改设备IP成功，重启设备后生效"), Told::Information};
+}
+
+ConfigWords::Told ConfigWords::networkChangeRefused(const QString& reason)
+{
+    return {tr("修改设备IP"), ReplyWords::refusedWhileOpen(reason), Told::Warning};
+}
+
+ConfigWords::Told ConfigWords::networkChangeNotSent()
+{
+    return {tr("修改设备IP失败"), tr("网络发送失败，设备地址的配置未更改"), Told::Error};
 }

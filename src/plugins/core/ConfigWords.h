@@ -29,6 +29,10 @@ public:
     // A save of the custom bands; `stored`: its answer says the instrument took them.
     static Told customBands(const ReplyNotice& notice, bool stored);
     static Told customBandsNotSent();
-    // A network change to `address` that ended without a readable answer.
+    // A network change to `address`, past its wait (late, unanswered, unreadable).
     static Told networkChange(const ReplyNotice& notice, const QString& address);
+    // One taken in its time; one pressed while one is open (`reason`); one not sent.
+    static Told networkChanged();
+    static Told networkChangeRefused(const QString& reason);
+    static Told networkChangeNotSent();
 };

@@ -1,5 +1,6 @@
 #include "ExtendRequests.h"
 
+#include "RecordWords.h"
 #include "ReplyWords.h"
 #include "RunWords.h"
 #include "SystemState.h"
@@ -302,7 +303,7 @@ void ExtendRequests::tell(ReplyOutcome outcome, const OpenRequests::Request& r, 
         if (ofRun)
             deleted(request, Deleted::Unknown);
         else if (records)
-            say(Word::Warning, tr("核对记录失败"), RecordCheck::told(RecordCheck::unknown(doubtOf(r))));
+            say(Word::Warning, RecordWords::checkLostTitle(), RecordCheck::told(RecordCheck::unknown(doubtOf(r))));
         else
             say(Word::Warning, ReplyWords::stateCheckLostTitle(), ReplyWords::stateCheckLost(requestName(r)));
         return;
@@ -423,9 +424,8 @@ void ExtendRequests::onDeleteAnswer(const QByteArray& payload)
     toldDeleted(name, done);
     // The person was told this delete went unanswered.
     if (t.answer == OpenRequests::Answer::Late)
-        say(Word::Information, tr("删除记录"),
-            done ? tr("删除记录 %1：设备在超时后确认已删除").arg(name)
-                 : tr("删除记录 %1：设备在超时后报告未删除").arg(name));
+        say(Word::Information, RecordWords::title(RecordCheck::Change::Delete),
+            RecordWords::late(RecordCheck::Change::Delete, done).arg(QString::number(name)).translated());
     deleted(t.request.seq, done ? Deleted::Done : Deleted::Refused);
 }
 
@@ -503,7 +503,7 @@ void ExtendRequests::endRun()
         say(Word::Warning, tr("连接已断开"), tr("%1：连接已断开，结果未知").arg(tr("删除记录 %1").arg(at)) + rest);
     } else if (at != 0 && outcome == Deleted::Unknown) {
         // The list is asked again and tells this record once it comes; the rest stay unsent.
-        say(Word::Warning, tr("核对记录失败"),
+        say(Word::Warning, RecordWords::checkLostTitle(),
             RecordCheck::told(RecordCheck::unknown({RecordCheck::Change::Delete, at, {}, QString::number(at)}))
                 + RecordCheck::unsent(unsent));
     } else if (at != 0 && outcome == Deleted::Failed) {

@@ -13,10 +13,10 @@
 
 #include <ConfigSetting.h>
 #include <FileLogger.h>
-#include <LastWords.h>
 #include <LocalRecordStore.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
+#include <RecordWords.h>
 #include <ReplyWords.h>
 #include <RunStatus.h>
 #include <UpDownLoadAssist.h>
@@ -342,12 +342,12 @@ void RecordManager::showFinding(const ReplyNotice& n)
         // of a sequence after this one stay unsent: what became of this one is not known.
         const QString text = RecordCheck::told(n.finding) + RecordCheck::unsent(unsentDeletes());
         m_deleteQueue.clear();
-        ui->lab_status->setText(tr("核对记录失败"));
-        MessageDialog::ShowMessage(tr("核对记录失败"), text, kWarning);
+        ui->lab_status->setText(RecordWords::checkLostTitle());
+        MessageDialog::ShowMessage(RecordWords::checkLostTitle(), text, kWarning);
         return;
     }
     ui->lab_status->setText(n.finding.text);
-    MessageDialog::ShowMessage(Msg_Cmd(n.cmd) == Msg_Cmd::ChangeRecordNote ? tr("修改记录备注") : tr("删除记录"),
+    MessageDialog::ShowMessage(RecordWords::title(RecordCheck::ofRequest(n.cmd, n.request).change),
                                RecordCheck::told(n.finding, n.unreadable), kInformation);
     // Done or still there, this record is told: the next of a sequence goes.
     deleteNextAfter(n.cmd);
@@ -355,11 +355,12 @@ void RecordManager::showFinding(const ReplyNotice& n)
         UpdateButtonState();
 }
 
-void RecordManager::showCorrection(const QString& text)
+void RecordManager::showCorrection(const ReplyNotice& n)
 {
     // The table already shows the list that says otherwise.
-    ui->lab_status->setText(text);
-    MessageDialog::ShowMessage(LastWords::title(), text, kWarning);
+    const ReplyWords::Told told = ReplyWords::corrected(n);
+    ui->lab_status->setText(told.text);
+    MessageDialog::ShowWord(told);
 }
 
 bool RecordManager::deleteNextAfter(quint8 cmd)
@@ -631,7 +632,7 @@ bool RecordManager::refusedWhileOpen(uchar cmd, const QString& title)
 
 void RecordManager::on_ptn_Delete_clicked()
 {
-    if (refusedWhileOpen(uchar(Msg_Cmd::DeleteRecordInfo), tr("删除记录")))
+    if (refusedWhileOpen(uchar(Msg_Cmd::DeleteRecordInfo), RecordWords::title(RecordCheck::Change::Delete)))
         return;
     // The rows the person highlighted, named as the table shows them, whatever the record list
     // behind the table holds now (a drop during a search empties it while the rows stay).
@@ -739,7 +740,7 @@ void RecordManager::slot_DeleteAllRecordSuccess(bool result)
 
 void RecordManager::on_ptn_changenote_clicked()
 {
-    if (refusedWhileOpen(uchar(Msg_Cmd::ChangeRecordNote), tr("修改记录备注")))
+    if (refusedWhileOpen(uchar(Msg_Cmd::ChangeRecordNote), RecordWords::title(RecordCheck::Change::Remark)))
         return;
     const quint32 name = recordName(m_current);
     if (name == 0) {
@@ -807,7 +808,7 @@ ReplyOwner RecordManager::replyOwner()
         else if ((n.outcome == ReplyOutcome::Settled || n.outcome == ReplyOutcome::CheckLost) && records)
             showFinding(n);
         else if (n.outcome == ReplyOutcome::Corrected)
-            showCorrection(n.finding.text);
+            showCorrection(n);
     });
 }
 
@@ -816,12 +817,9 @@ void RecordManager::onRecordChangeMalformed(const ReplyNotice& notice)
     // An answer that came for this change and says nothing readable: it failed, by name, and
     // the list checks what the instrument did.
     const RecordCheck::Doubt d = RecordCheck::ofRequest(notice.cmd, notice.request);
-    const bool remark = d.change == RecordCheck::Change::Remark;
     // The log keeps the line as written; the person reads it in the interface's language.
-    const char* source =
-        remark ? QT_TR_NOOP("修改记录备注 %1 失败：设备应答不完整") : QT_TR_NOOP("删除记录 %1 失败：设备应答不完整");
-    const QString text = LogText("RecordManager", source).arg(RecordText::name(d.name)).translated();
-    FileLogger::LogMessage(FileLogger::Error, LogText("RecordManager", source).arg(RecordCheck::logName(d.name)));
+    const QString text = RecordWords::malformed(d.change).arg(RecordText::name(d.name)).translated();
+    FileLogger::LogMessage(FileLogger::Error, RecordWords::malformed(d.change).arg(RecordCheck::logName(d.name)));
     ui->lab_status->setText(text);
     m_statusHeld = true;
     QString shown = text;
@@ -829,7 +827,7 @@ void RecordManager::onRecordChangeMalformed(const ReplyNotice& notice)
         shown += QLatin1Char('\n') + tr("正在核对，其余 %1 条记录在核对后删除").arg(m_deleteQueue.size());
     else
         endWait();
-    MessageDialog::ShowMessage(remark ? tr("修改备注失败") : tr("删除记录失败"), shown, kWarning);
+    MessageDialog::ShowMessage(RecordWords::malformedTitle(d.change), shown, kWarning);
 }
 
 void RecordManager::onReplyTimedOut(uchar type, uchar cmd)
@@ -847,9 +845,9 @@ void RecordManager::onReplyTimedOut(uchar type, uchar cmd)
         return;
     }
     if (records && Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo)
-        title = tr("删除记录");
+        title = RecordWords::title(RecordCheck::Change::Delete);
     else if (records && Msg_Cmd(cmd) == Msg_Cmd::ChangeRecordNote)
-        title = tr("修改记录备注");
+        title = RecordWords::title(RecordCheck::Change::Remark);
     else
         return;
     // Not yet a failure: the list fetched now, or its own late answer, tells how it went.
@@ -876,25 +874,17 @@ void RecordManager::onLateReply(uchar type, uchar cmd, const QByteArray& request
     const bool done = reply.at(0) == 0;
     if (done && Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo)
         RecordAssist::instance()->recordsGone({qFromLittleEndian<quint32>(request.constData())});
-    QString title;
-    const char* source = nullptr;
-    if (Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo) {
-        title = tr("删除记录");
-        source = done ? QT_TR_NOOP("删除记录 %1：设备在超时后确认已删除")
-                      : QT_TR_NOOP("删除记录 %1：设备在超时后报告未删除");
-    } else if (Msg_Cmd(cmd) == Msg_Cmd::ChangeRecordNote) {
-        title = tr("修改记录备注");
-        source = done ? QT_TR_NOOP("修改记录备注 %1：设备在超时后确认已修改")
-                      : QT_TR_NOOP("修改记录备注 %1：设备在超时后报告未修改");
-    } else {
+    if (Msg_Cmd(cmd) != Msg_Cmd::DeleteRecordInfo && Msg_Cmd(cmd) != Msg_Cmd::ChangeRecordNote)
         return;
-    }
-    const QString text = LogText("RecordManager", source).arg(name).translated();
+    const RecordCheck::Change change =
+        Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo ? RecordCheck::Change::Delete : RecordCheck::Change::Remark;
+    const QString title = RecordWords::title(change);
+    const QString text = RecordWords::late(change, done).arg(name).translated();
     // The person was told it is being checked: its own answer tells how it went, once, and the
     // list is fetched again to show it.
     FileLogger::LogMessage(
         done ? FileLogger::Info : FileLogger::Warning,
-        LogText("RecordManager", source).arg(RecordCheck::logName(qFromLittleEndian<quint32>(request.constData()))));
+        RecordWords::late(change, done).arg(RecordCheck::logName(qFromLittleEndian<quint32>(request.constData()))));
     const bool sequence = Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo && !m_deleteQueue.isEmpty();
     QString shown = text;
     if (!done && sequence) {

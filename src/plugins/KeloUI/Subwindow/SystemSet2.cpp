@@ -13,8 +13,8 @@
 #include <ConfigWords.h>
 #include <DevConfigCodec.h>
 #include <FolderOpener.h>
-#include <LastWords.h>
 #include <ProtocolManager.h>
+#include <RecordWords.h>
 #include <ReplyWords.h>
 #include <RunStatus.h>
 #include <TcpConnect.h>
@@ -336,16 +336,14 @@ void SystemSet2::on_ptn_SetDeviceIP_clicked()
     const QString held = ProtocolManager::instance()->openReason(Msg_Type::System, Msg_Cmd::SetIP);
     if (!held.isEmpty()) {
         // A press that came another way than the held button: say why nothing goes out.
-        MessageDialog::ShowMessage(tr("修改设备IP"), ReplyWords::refusedWhileOpen(held),
-                                   int(MessageDialog::MessageType::Warning));
+        MessageDialog::ShowWord(ConfigWords::networkChangeRefused(held));
         return;
     }
     store(ConfigKey::NewNetworkIp, ip);
     store(ConfigKey::NewNetworkNetMask, mask);
     store(ConfigKey::NewNetworkGateway, gateway);
     if (!ProtocolManager::instance()->SetIPCmd(ip, mask, gateway, replyOwner()))
-        MessageDialog::ShowMessage(tr("修改设备IP失败"), tr("网络发送失败，设备地址的配置未更改"),
-                                   int(MessageDialog::MessageType::Error));
+        MessageDialog::ShowWord(ConfigWords::networkChangeNotSent());
     updateHeldButtons();
 }
 
@@ -397,8 +395,7 @@ void SystemSet2::slot_SetIPSuccess(bool ok, const QString& address)
         return;
     }
     takeAddress(address);
-    MessageDialog::ShowMessage(tr("提示"), tr("修改设备IP成功，重启设备后生效"),
-                               int(MessageDialog::MessageType::Information));
+    MessageDialog::ShowWord(ConfigWords::networkChanged());
 }
 
 QString SystemSet2::SelectSavePath()
@@ -483,8 +480,7 @@ void SystemSet2::on_ptn_clear_clicked()
     const QString held = ProtocolManager::instance()->openReason(Msg_Type::RecordedManager, Msg_Cmd::DeleteAllRecord);
     if (!held.isEmpty()) {
         // A press that came another way than the held button: say why nothing goes out.
-        MessageDialog::ShowMessage(tr("清空所有记录"), ReplyWords::refusedWhileOpen(held),
-                                   int(MessageDialog::MessageType::Warning));
+        MessageDialog::ShowWord(RecordWords::clearAllRefused(held));
         return;
     }
     if (!MessageDialog::ConfirmDestructive(tr("清空所有记录"), RecordText::clearAllQuestion(m_listedRecords),
@@ -502,17 +498,14 @@ void SystemSet2::onClearAllResult(bool cleared)
 {
     // Only the answer to this page's clearing, in its time, is passed on as a result.
     updateHeldButtons();
-    if (cleared)
-        endClearAll(tr("清空所有记录"), tr("数据清空成功"), int(MessageDialog::MessageType::Information));
-    else
-        endClearAll(tr("清空所有记录"), tr("清空记录失败"), int(MessageDialog::MessageType::Error));
+    endClearAll(RecordWords::clearAllAnswered(cleared));
 }
 
-void SystemSet2::endClearAll(const QString& title, const QString& text, int type)
+void SystemSet2::endClearAll(const ReplyWords::Told& told)
 {
     // Whatever the answer, some records may be gone: the figures are asked for again.
     ProtocolManager::instance()->SendCmd(Msg_Type::System, Msg_Cmd::DiskVolume, Target_Dev::Device);
-    MessageDialog::ShowMessage(title, text, type);
+    MessageDialog::ShowWord(told);
 }
 
 void SystemSet2::on_pushButton_stateCheck_clicked()
@@ -569,69 +562,30 @@ ReplyOwner SystemSet2::replyOwner()
         const bool clear = Msg_Type(n.type) == Msg_Type::RecordedManager && Msg_Cmd(n.cmd) == Msg_Cmd::DeleteAllRecord;
         const bool check = Msg_Type(n.type) == Msg_Type::System && Msg_Cmd(n.cmd) == Msg_Cmd::DeviceCheck;
         if (n.outcome == ReplyOutcome::CheckLost && clear)
-            MessageDialog::ShowMessage(tr("核对记录失败"), RecordCheck::told(n.finding),
-                                       int(MessageDialog::MessageType::Warning));
-        else if (n.outcome == ReplyOutcome::Malformed && clear)
-            endClearAll(tr("清空记录失败"), tr("设备应答不完整"), int(MessageDialog::MessageType::Warning));
-        else if (n.outcome == ReplyOutcome::Settled && clear)
-            // Told it is being checked, then settled by a record list: what that list shows, and
-            // the figures it left.
-            endClearAll(tr("清空所有记录"), RecordCheck::told(n.finding, n.unreadable),
-                        int(MessageDialog::MessageType::Information));
-        else if (n.outcome == ReplyOutcome::Corrected && clear)
-            endClearAll(LastWords::title(), n.finding.text, int(MessageDialog::MessageType::Warning));
+            // The list is asked again; the figures wait for what it shows.
+            MessageDialog::ShowWord(RecordWords::clearAll(n));
+        else if (clear && !RecordWords::clearAll(n).isEmpty())
+            // Told it, the figures it left are asked for again.
+            endClearAll(RecordWords::clearAll(n));
         else if (check && (n.outcome == ReplyOutcome::TimedOut || n.outcome == ReplyOutcome::Cut))
             endCheck(n.seq, n.outcome == ReplyOutcome::Cut);
-        else if (n.outcome == ReplyOutcome::TimedOut)
-            onReplyTimedOut(n.type, n.cmd);
-        else if (n.outcome == ReplyOutcome::Late)
-            onLateReply(n.type, n.cmd, n.request, n.reply);
         else if (ip && n.request.size() >= 4)
-            MessageDialog::ShowWord(ConfigWords::networkChange(
-                n, ProtocolManager::ipInt2String(qFromLittleEndian<quint32>(n.request.constData()))));
+            networkChangeEnded(n);
         if (ip || clear)
             updateHeldButtons();
     });
 }
 
-void SystemSet2::onReplyTimedOut(uchar type, uchar cmd)
+void SystemSet2::networkChangeEnded(const ReplyNotice& n)
 {
-    // No request has a timer of its own here: the reply table says when the wait is over.
-    if (Msg_Type(type) == Msg_Type::RecordedManager && Msg_Cmd(cmd) == Msg_Cmd::DeleteAllRecord) {
-        // Not yet a failure: the record list fetched now, or its own late answer, tells.
-        endClearAll(tr("清空所有记录"), ReplyWords::timedOut(), int(MessageDialog::MessageType::Warning));
-        return;
-    }
-    // A network change is not yet a failure: its answer may still come in the quiet wait after.
-}
-
-void SystemSet2::onLateReply(uchar type, uchar cmd, const QByteArray& request, const QByteArray& reply)
-{
-    const bool ok = !reply.isEmpty() && reply.at(0) != 0;
-    if (Msg_Type(type) == Msg_Type::RecordedManager && Msg_Cmd(cmd) == Msg_Cmd::DeleteAllRecord) {
-        // Told it is being checked: what the instrument did after all, and the figures it left.
-        if (ok)
-            endClearAll(tr("清空所有记录"), tr("设备在超时后确认已清空所有记录"),
-                        int(MessageDialog::MessageType::Information));
-        else
-            endClearAll(tr("清空所有记录"), tr("设备在超时后报告清空记录失败"), int(MessageDialog::MessageType::Error));
-        return;
-    }
-    if (Msg_Type(type) != Msg_Type::System || Msg_Cmd(cmd) != Msg_Cmd::SetIP || request.size() < 4)
-        return;
-    // The address of the request it answers, which the person was told had no answer.
-    const QString address = ProtocolManager::ipInt2String(qFromLittleEndian<quint32>(request.constData()));
-    if (!ok) {
+    // The address of the request it answers, whatever the fields hold now.
+    const QString address = ProtocolManager::ipInt2String(qFromLittleEndian<quint32>(n.request.constData()));
+    if (n.outcome == ReplyOutcome::Late && n.result() > 0)
+        takeAddress(address);
+    else if (n.outcome == ReplyOutcome::Late)
         FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "修改设备IP失败（超时后应答）：%1"),
                                address);
-        MessageDialog::ShowMessage(tr("修改设备IP失败"),
-                                   tr("设备在超时后拒绝了地址 %1，设备地址的配置未更改").arg(address),
-                                   int(MessageDialog::MessageType::Warning));
-        return;
-    }
-    takeAddress(address);
-    MessageDialog::ShowMessage(tr("提示"), tr("设备在超时后接受了地址 %1，重启设备后生效").arg(address),
-                               int(MessageDialog::MessageType::Information));
+    MessageDialog::ShowWord(ConfigWords::networkChange(n, address));
 }
 
 void SystemSet2::slot_core_device_check(uchar card, uint error, bool automatic)

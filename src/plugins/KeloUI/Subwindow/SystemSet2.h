@@ -9,6 +9,7 @@
 #include <DiskVolume.h>
 #include <FileLogger.h>
 #include <ReplyOwner.h>
+#include <ReplyWords.h>
 #include <SystemState.h>
 
 #include <QSet>
@@ -116,12 +117,12 @@ private:
     void showAddressError();
     void onRunState(SystemState state);
     void onClearAllResult(bool cleared);
-    void endClearAll(const QString& title, const QString& text, int type);
+    // What Core words of a clearing, once the figures it left are asked for.
+    void endClearAll(const ReplyWords::Told& told);
     // This page as the owner of the requests it sends (ReplyOwner.h).
     ReplyOwner replyOwner();
-    // A bare network result that came while two network changes waited: either took effect.
-    void onReplyTimedOut(uchar type, uchar cmd);
-    void onLateReply(uchar type, uchar cmd, const QByteArray& request, const QByteArray& reply);
+    // A network change past its wait: a late acceptance is taken, and what Core words is shown.
+    void networkChangeEnded(const ReplyNotice& notice);
     // A network change, or a clearing, waits for its result before the next may go: its button
     // is off meanwhile, the reason as its tool tip.
     void updateHeldButtons();

@@ -1,0 +1,78 @@
+#include "RecordWords.h"
+
+QString RecordWords::title(RecordCheck::Change change)
+{
+    switch (change) {
+    case RecordCheck::Change::Delete:
+        return tr("删除记录");
+    case RecordCheck::Change::Remark:
+        return tr("修改记录备注");
+    case RecordCheck::Change::ClearAll:
+        break;
+    }
+    return tr("清空所有记录");
+}
+
+QString RecordWords::checkLostTitle()
+{
+    return tr("核对记录失败");
+}
+
+LogText RecordWords::late(RecordCheck::Change change, bool done)
+{
+    if (change == RecordCheck::Change::Remark)
+        return LogText("RecordWords",
+                       done ? QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1：设备在超时后确认已修改")
+                            : QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1：设备在超时后报告未修改"));
+    return LogText("RecordWords", done ? QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1：设备在超时后确认已删除")
+                                       : QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1：设备在超时后报告未删除"));
+}
+
+QString RecordWords::malformedTitle(RecordCheck::Change change)
+{
+    return change == RecordCheck::Change::Remark ? tr("修改备注失败") : tr("删除记录失败");
+}
+
+LogText RecordWords::malformed(RecordCheck::Change change)
+{
+    return LogText("RecordWords", change == RecordCheck::Change::Remark
+                                      ? QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1 失败：设备应答不完整")
+                                      : QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1 失败：设备应答不完整"));
+}
+
+RecordWords::Told RecordWords::clearAllRefused(const QString& reason)
+{
+    return {title(RecordCheck::Change::ClearAll), ReplyWords::refusedWhileOpen(reason), Told::Warning};
+}
+
+RecordWords::Told RecordWords::clearAllAnswered(bool cleared)
+{
+    if (cleared)
+        return {title(RecordCheck::Change::ClearAll), tr("数据清空成功"), Told::Information};
+    return {title(RecordCheck::Change::ClearAll), tr("清空记录失败"), Told::Error};
+}
+
+RecordWords::Told RecordWords::clearAll(const ReplyNotice& n)
+{
+    const QString clearing = title(RecordCheck::Change::ClearAll);
+    switch (n.outcome) {
+    case ReplyOutcome::TimedOut:
+        // Not yet a failure: the record list fetched now, or its own late answer, tells.
+        return {clearing, ReplyWords::timedOut(), Told::Warning};
+    case ReplyOutcome::Late:
+        if (n.result() > 0)
+            return {clearing, tr("设备在超时后确认已清空所有记录"), Told::Information};
+        return {clearing, tr("设备在超时后报告清空记录失败"), Told::Error};
+    case ReplyOutcome::Malformed:
+        return {tr("清空记录失败"), tr("设备应答不完整"), Told::Warning};
+    case ReplyOutcome::Settled:
+        // What the list of its check shows.
+        return {clearing, RecordCheck::told(n.finding, n.unreadable), Told::Information};
+    case ReplyOutcome::CheckLost:
+        return {checkLostTitle(), RecordCheck::told(n.finding), Told::Warning};
+    case ReplyOutcome::Corrected:
+        return ReplyWords::corrected(n);
+    default:
+        return {};
+    }
+}

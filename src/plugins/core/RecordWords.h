@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core_global.h"
+
+#include "LogText.h"
+#include "RecordCheck.h"
+#include "ReplyOwner.h"
+#include "ReplyWords.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+// What the person reads of a change of the instrument's records (a delete, a remark, clearing
+// all), one wording per outcome, on either link; the pages only show it.
+class CORE_EXPORT RecordWords
+{
+    Q_DECLARE_TR_FUNCTIONS(RecordWords)
+public:
+    using Told = ReplyWords::Told;
+
+    // "删除记录", "修改记录备注", "清空所有记录": what the person asked for.
+    static QString title(RecordCheck::Change change);
+    // The title of a check whose list could not be fetched.
+    static QString checkLostTitle();
+    // A delete's or remark's own answer after its wait, `done` or not; %1 names the record. The
+    // log keeps the line as written.
+    static LogText late(RecordCheck::Change change, bool done);
+    // An answer to a delete or remark too short to read: the title, and the line (%1 the record).
+    static QString malformedTitle(RecordCheck::Change change);
+    static LogText malformed(RecordCheck::Change change);
+
+    // Clearing all pressed while one is open (`reason`): nothing went out.
+    static Told clearAllRefused(const QString& reason);
+    // Clearing all, answered in its time.
+    static Told clearAllAnswered(bool cleared);
+    // Clearing all, every outcome past its wait, or unreadable; nothing for one that tells nothing.
+    static Told clearAll(const ReplyNotice& notice);
+};
