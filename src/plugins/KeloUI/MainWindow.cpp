@@ -1062,6 +1062,13 @@ void MainWindow::ReserveClockSourceWidth()
     const int widest =
         qMax(metrics.horizontalAdvance(ClockSourceText(true)), metrics.horizontalAdvance(ClockSourceText(false)));
     ui->label_statusBar->setMinimumWidth(widest + 2 * ui->label_statusBar->margin() + 4);
+    // So is the serial number's, for one of up to twelve characters: its words offline are
+    // narrower than most serials, and every item of the bar moved when the first one came.
+    ui->label_SN->ensurePolished();
+    const QFontMetrics serial(ui->label_SN->font());
+    const int room =
+        qMax(serial.horizontalAdvance(ui->label_SN->text()), serial.horizontalAdvance(QString(12, QLatin1Char('0'))));
+    ui->label_SN->setMinimumWidth(room + 2 * ui->label_SN->margin() + 4);
 }
 
 void MainWindow::slot_errorstop(QString err)

@@ -247,6 +247,9 @@ private slots:
         // Room for the clock source from the start: its first report moves nothing beside it.
         auto* clock = w.findChild<QLabel*>("label_statusBar");
         QVERIFY(clock->minimumWidth() >= clock->fontMetrics().horizontalAdvance("时钟源：外部时钟"));
+        // And for the serial number: the simulator's, when it first comes, moves nothing either.
+        auto* serial = w.findChild<QLabel*>("label_SN");
+        QVERIFY(serial->minimumWidth() >= serial->fontMetrics().horizontalAdvance("KELO-SIM01"));
         QCOMPARE(w.findChild<QLabel*>("label_DurationTime")->text(), QStringLiteral("00:00:00"));
         QCOMPARE(w.findChild<QLabel*>("label_SN")->text(), QStringLiteral("未连接设备"));
         QCOMPARE(MaskWidget::instance()->mainWidget(), &w);
