@@ -1204,66 +1204,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Invalid IP address</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>启动回放成功，记录名:%1</source>
-        <translation>Playback started, record: %1</translation>
-    </message>
-    <message>
-        <source>停止回放成功</source>
-        <translation>Playback stopped</translation>
-    </message>
-    <message>
-        <source>回放错误</source>
-        <translation>Playback error</translation>
-    </message>
-    <message>
-        <source>未知的回放响应结果</source>
-        <translation>Unknown playback result</translation>
-    </message>
-    <message>
-        <source>启动转发成功</source>
-        <translation>Forwarding started</translation>
-    </message>
-    <message>
-        <source>停止转发成功</source>
-        <translation>Forwarding stopped</translation>
-    </message>
-    <message>
-        <source>转发错误</source>
-        <translation>Forwarding error</translation>
-    </message>
-    <message>
-        <source>未知的转发响应结果</source>
-        <translation>Unknown forwarding result</translation>
-    </message>
-    <message>
-        <source>转发回放错误</source>
-        <translation>Forwarding/playback error</translation>
-    </message>
-    <message>
-        <source>未知的设备模式</source>
-        <translation>Unknown instrument mode</translation>
-    </message>
-    <message>
-        <source>启动采集成功，记录名:%1</source>
-        <translation>Recording started, record: %1</translation>
-    </message>
-    <message>
-        <source>停止采集成功</source>
-        <translation>Recording stopped</translation>
-    </message>
-    <message>
-        <source>采集错误</source>
-        <translation>Recording error</translation>
-    </message>
-    <message>
-        <source>未知的采集响应结果</source>
-        <translation>Unknown recording result</translation>
-    </message>
-    <message>
         <source>无原始星历数据失败，导出失败</source>
         <translation>No raw ephemeris data: nothing exported</translation>
     </message>
@@ -2028,6 +1968,62 @@ width: %1 count: %2</translation>
 本软件不能重启设备：请给设备断电后重新上电。</source>
         <translation>IP address changed; it takes effect once the instrument restarts.
 This software cannot restart the instrument: switch the instrument off and on again.</translation>
+    </message>
+    <message>
+        <source>启动采集成功，记录名:%1</source>
+        <translation>Recording started, record: %1</translation>
+    </message>
+    <message>
+        <source>停止采集成功</source>
+        <translation>Recording stopped</translation>
+    </message>
+    <message>
+        <source>采集错误</source>
+        <translation>Recording error</translation>
+    </message>
+    <message>
+        <source>未知的采集响应结果</source>
+        <translation>Unknown recording result</translation>
+    </message>
+    <message>
+        <source>启动回放成功，记录名:%1</source>
+        <translation>Playback started, record: %1</translation>
+    </message>
+    <message>
+        <source>停止回放成功</source>
+        <translation>Playback stopped</translation>
+    </message>
+    <message>
+        <source>回放错误</source>
+        <translation>Playback error</translation>
+    </message>
+    <message>
+        <source>未知的回放响应结果</source>
+        <translation>Unknown playback result</translation>
+    </message>
+    <message>
+        <source>启动转发成功</source>
+        <translation>Forwarding started</translation>
+    </message>
+    <message>
+        <source>停止转发成功</source>
+        <translation>Forwarding stopped</translation>
+    </message>
+    <message>
+        <source>转发错误</source>
+        <translation>Forwarding error</translation>
+    </message>
+    <message>
+        <source>未知的转发响应结果</source>
+        <translation>Unknown forwarding result</translation>
+    </message>
+    <message>
+        <source>转发回放错误</source>
+        <translation>Forwarding/playback error</translation>
+    </message>
+    <message>
+        <source>未知的设备模式</source>
+        <translation>Unknown instrument mode</translation>
     </message>
 </context>
 <context>

@@ -161,6 +161,11 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         toldFormat(true);
         refreshRecords();
         break;
+    case COST_Playback:
+    case COST_Record:
+        // Shown first, so that the panel stands as the answer says when the person reads it.
+        runAnswered(code, payload);
+        break;
     case COST_SetPulse: {
         const ExtendProtocol::PulseSetting p = ExtendProtocol::pulseSetting(payload);
         say(Word::Information, tr("设置成功"), tr("对时脉冲设置成功\n宽度:%1 个数:%2").arg(p.width).arg(p.count));
@@ -168,6 +173,39 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
     }
     default:
         break;
+    }
+}
+
+void ExtendRequests::runAnswered(COST code, const QByteArray& payload)
+{
+    if (code == COST_Record) {
+        const ExtendProtocol::RecordReply r = ExtendProtocol::recordReply(payload);
+        if (r.result == ExtendProtocol::RunStart)
+            say(Word::Information, tr("提示"), tr("启动采集成功，记录名:%1").arg(r.name));
+        else if (r.result == ExtendProtocol::RunStop)
+            say(Word::Information, tr("提示"), tr("停止采集成功"));
+        else
+            say(Word::Critical, tr("采集错误"), tr("未知的采集响应结果"));
+        return;
+    }
+    const ExtendProtocol::RunReply r = ExtendProtocol::playbackReply(payload);
+    const bool start = r.result == ExtendProtocol::RunStart, stop = r.result == ExtendProtocol::RunStop;
+    if (r.kind == ExtendProtocol::RunPlayback) {
+        if (start)
+            say(Word::Information, tr("提示"), tr("启动回放成功，记录名:%1").arg(r.name));
+        else if (stop)
+            say(Word::Information, tr("提示"), tr("停止回放成功"));
+        else
+            say(Word::Critical, tr("回放错误"), tr("未知的回放响应结果"));
+    } else if (r.kind == ExtendProtocol::RunForwarding) {
+        if (start)
+            say(Word::Information, tr("提示"), tr("启动转发成功"));
+        else if (stop)
+            say(Word::Information, tr("提示"), tr("停止转发成功"));
+        else
+            say(Word::Critical, tr("转发错误"), tr("未知的转发响应结果"));
+    } else {
+        say(Word::Critical, tr("转发回放错误"), tr("未知的设备模式"));
     }
 }
 

@@ -92,6 +92,8 @@ private:
     void onDeleteAnswer(const QByteArray& payload);
     void onRecordList(const QByteArray& payload);
     void onState(const QByteArray& payload);
+    // A start's or stop's answer, in time or late: what it says.
+    void runAnswered(COST code, const QByteArray& payload);
     // The person was told this of a record (`gone`: deleted, else still there), or of a format.
     void toldDeleted(quint32 name, bool gone) { m_words.toldDeleted(name, gone, m_open.nextSeq()); }
     void toldFormat(bool done) { m_words.toldCleared(done, m_open.nextSeq()); }

@@ -703,28 +703,18 @@ void Extend518::showPlayback(const ExtendProtocol::RunReply& reply)
         if (reply.result == ExtendProtocol::RunStart) {
             setMode(SystemState::Playback);
             setStatePlayback();
-            showBox(Box::Information, tr("提示"), tr("启动回放成功，记录名:%1").arg(reply.name));
         } else if (reply.result == ExtendProtocol::RunStop) {
             setMode(SystemState::Idle);
             setStateIdle();
-            showBox(Box::Information, tr("提示"), tr("停止回放成功"));
-        } else {
-            showBox(Box::Critical, tr("回放错误"), tr("未知的回放响应结果"));
         }
     } else if (reply.kind == ExtendProtocol::RunForwarding) {
         if (reply.result == ExtendProtocol::RunStart) {
             setMode(SystemState::Forwarding);
             setStateForwarding();
-            showBox(Box::Information, tr("提示"), tr("启动转发成功"));
         } else if (reply.result == ExtendProtocol::RunStop) {
             setMode(SystemState::Idle);
             setStateIdle();
-            showBox(Box::Information, tr("提示"), tr("停止转发成功"));
-        } else {
-            showBox(Box::Critical, tr("转发错误"), tr("未知的转发响应结果"));
         }
-    } else {
-        showBox(Box::Critical, tr("转发回放错误"), tr("未知的设备模式"));
     }
 }
 
@@ -733,14 +723,10 @@ void Extend518::showRecord(const ExtendProtocol::RecordReply& reply)
     if (reply.result == ExtendProtocol::RunStart) {
         setMode(SystemState::Collecting);
         setStateCollecting();
-        showBox(Box::Information, tr("提示"), tr("启动采集成功，记录名:%1").arg(reply.name));
     } else if (reply.result == ExtendProtocol::RunStop) {
         setMode(SystemState::Idle);
         setStateIdle();
-        showBox(Box::Information, tr("提示"), tr("停止采集成功"));
         m_link.refreshRecords();
-    } else {
-        showBox(Box::Critical, tr("采集错误"), tr("未知的采集响应结果"));
     }
 }
 
