@@ -127,14 +127,19 @@ private slots:
         QTest::addColumn<int>("startDelay");
         QTest::addColumn<bool>("constant");
         QTest::addColumn<bool>("close");
-        QTest::newRow("cards answering at once") << 0 << 0 << false << false;
-        QTest::newRow("a card answering after 300 ms") << TestTime::ms(300) << 0 << false << false;
+        QTest::addColumn<int>("answerLate"); // every start's answer this late, its card connecting at once
+        QTest::newRow("cards answering at once") << 0 << 0 << false << false << 0;
+        QTest::newRow("a card answering after 300 ms") << TestTime::ms(300) << 0 << false << false << 0;
         // Past the channels' time-out, within the wait for the instrument's answer.
-        QTest::newRow("start accepted at 0.8 of the reply wait") << 0 << ofReplyWait(4, 5) << false << false;
+        QTest::newRow("start accepted at 0.8 of the reply wait") << 0 << ofReplyWait(4, 5) << false << false << 0;
         // Every block like the one before: each card's last counts after a time-out of quiet.
-        QTest::newRow("cards of constant samples") << 0 << 0 << true << false;
+        QTest::newRow("cards of constant samples") << 0 << 0 << true << false << 0;
         // Or when the card then closes: a shift among equal blocks would have written the same.
-        QTest::newRow("cards of constant samples closing after the last block") << 0 << 0 << true << true;
+        QTest::newRow("cards of constant samples closing after the last block") << 0 << 0 << true << true << 0;
+        // The cards are done before any start answer comes: the cards that connected took their
+        // starts, and the answers that come after are nobody's.
+        QTest::newRow("every start answered past its wait, the upload over before")
+            << 0 << 0 << false << false << ofReplyWait(6, 5);
     }
     void uploadOfThreeCardsIsByteExact()
     {
@@ -142,6 +147,9 @@ private slots:
         QFETCH(int, startDelay);
         QFETCH(bool, constant);
         QFETCH(bool, close);
+        QFETCH(int, answerLate);
+        if (answerLate > 0)
+            QVERIFY(m_sim->setKindFault(QStringLiteral("late:4:1:%1").arg(answerLate)));
         m_transfer->cardFaults[1].answerDelayMs = delay;
         m_transfer->startReplyDelayMs = startDelay;
         for (int card = 1; card <= kCards; ++card) {
@@ -151,7 +159,18 @@ private slots:
         QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
         QSignalSpy global(RunStatus::instance(), &RunStatus::GlobalChangeState);
         QueuedSignalSpy log(FileLogger::instance(), &FileLogger::MessageLogged);
+        QSignalSpy refused(m_assist.get(), &UpDownLoadAssist::StartRefused);
+        const QString dropped = QStringLiteral("已丢弃[类型:4][指令:1]");
+        const int droppedBefore = logText().count(dropped);
         QVERIFY(runUpload(freshRecord()));
+        if (answerLate > 0) {
+            // Nothing stays open, and the late answers are only logged.
+            QTRY_VERIFY_WITH_TIMEOUT(!m_pm->isOpen(Msg_Type::UploadDownload, Msg_Cmd::StartUpload),
+                                     answerLate + TestTime::ms(5000));
+            QTRY_COMPARE_WITH_TIMEOUT(logText().count(dropped), droppedBefore + kCards,
+                                      answerLate + TestTime::ms(5000));
+            QCOMPARE(refused.size(), 0);
+        }
         QVERIFY(!hasLine(log, FileLogger::Error, QStringLiteral("传输初始化失败")));
         QCOMPARE(states(global), (QList<int>{5, 1}));
         for (int card = 1; card <= kCards; ++card) {
