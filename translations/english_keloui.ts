@@ -1866,10 +1866,6 @@ width: %1 count: %2</translation>
         <translation>The instrument did not answer in time; its state was asked: %1</translation>
     </message>
     <message>
-        <source>命令超时</source>
-        <translation>Command timed out</translation>
-    </message>
-    <message>
         <source>%1：设备未应答，结果未知</source>
         <translation>%1: the instrument did not answer; the outcome is unknown</translation>
     </message>
@@ -1882,48 +1878,8 @@ width: %1 count: %2</translation>
         <translation>%1: the link dropped; the outcome is unknown</translation>
     </message>
     <message>
-        <source>删除记录超时</source>
-        <translation>Delete record: no answer in time</translation>
-    </message>
-    <message>
-        <source>记录 %1 未得到设备应答，正在重新获取记录列表核对</source>
-        <translation>Record %1 got no answer; the record list is being fetched to check it</translation>
-    </message>
-    <message>
         <source>其余 %1 条记录在核对后删除</source>
         <translation>The other %1 record(s) are deleted once it is checked</translation>
-    </message>
-    <message>
-        <source>通信超时，获取状态失败</source>
-        <translation>No answer in time: the state could not be read</translation>
-    </message>
-    <message>
-        <source>转发/回放超时</source>
-        <translation>Forwarding/playback: no answer in time</translation>
-    </message>
-    <message>
-        <source>采集超时</source>
-        <translation>Recording: no answer in time</translation>
-    </message>
-    <message>
-        <source>获取硬盘容量超时</source>
-        <translation>Disk capacity: no answer in time</translation>
-    </message>
-    <message>
-        <source>获取记录超时</source>
-        <translation>Record list: no answer in time</translation>
-    </message>
-    <message>
-        <source>自检超时</source>
-        <translation>Self-check: no answer in time</translation>
-    </message>
-    <message>
-        <source>对时脉冲超时</source>
-        <translation>Timing pulse: no answer in time</translation>
-    </message>
-    <message>
-        <source>获取星历数据超时</source>
-        <translation>Ephemeris data: no answer in time</translation>
     </message>
     <message>
         <source>命令执行失败</source>
@@ -2024,6 +1980,34 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>未知的设备模式</source>
         <translation>Unknown instrument mode</translation>
+    </message>
+    <message>
+        <source>获取设备状态</source>
+        <translation>Instrument state</translation>
+    </message>
+    <message>
+        <source>获取硬盘容量</source>
+        <translation>Disk capacity</translation>
+    </message>
+    <message>
+        <source>获取记录列表</source>
+        <translation>Record list</translation>
+    </message>
+    <message>
+        <source>自检</source>
+        <translation>Self-check</translation>
+    </message>
+    <message>
+        <source>获取对时脉冲</source>
+        <translation>Timing pulse</translation>
+    </message>
+    <message>
+        <source>获取星历数据</source>
+        <translation>Ephemeris data</translation>
+    </message>
+    <message>
+        <source>记录 %1：%2</source>
+        <translation>Record %1: %2</translation>
     </message>
 </context>
 <context>

@@ -306,6 +306,20 @@ QString ExtendRequests::requestName(const OpenRequests::Request& r) const
         return tr("修改IP");
     case COST_SetPulse:
         return tr("对时脉冲设置");
+    case COST_GetStatus:
+        return tr("获取设备状态");
+    case COST_GetVolume:
+        return tr("获取硬盘容量");
+    case COST_GetRecords:
+        return tr("获取记录列表");
+    case COST_DeviceCheck:
+        return tr("自检");
+    case COST_GetPulse:
+        return tr("获取对时脉冲");
+    case COST_GetEphComposite:
+    case COST_GetEphCivil:
+    case COST_GetEphMilitary:
+        return tr("获取星历数据");
     default:
         return QString::number(r.cmd);
     }
@@ -346,7 +360,7 @@ void ExtendRequests::tell(ReplyOutcome outcome, const OpenRequests::Request& r, 
             say(Word::Warning, ReplyWords::stateCheckLostTitle(), ReplyWords::stateCheckLost(requestName(r)));
         return;
     case ReplyOutcome::Unknown:
-        say(Word::Warning, tr("命令超时"), tr("%1：设备未应答，结果未知").arg(requestName(r)));
+        say(Word::Warning, requestName(r), tr("%1：设备未应答，结果未知").arg(requestName(r)));
         return;
     case ReplyOutcome::Cut:
         if (ofRun)
@@ -361,12 +375,13 @@ void ExtendRequests::tell(ReplyOutcome outcome, const OpenRequests::Request& r, 
 
 void ExtendRequests::timedOut(const OpenRequests::Request& r)
 {
+    // Not a failure: a kind with a check is told what the check finds, once; one without is
+    // told unknown now, and what comes late is shown as it comes.
     if (r.cmd == COST_DeleteRecord && r.seq == m_run.request) {
         // The run waits for the list asked at once; the rest of it goes once that is in.
         const int left = m_run.names.size() - m_run.deleted - m_run.kept.size() - 1;
-        say(Word::Warning, tr("命令超时"),
-            tr("删除记录超时") + QStringLiteral("\n")
-                + tr("记录 %1 未得到设备应答，正在重新获取记录列表核对").arg(recordOf(r))
+        say(Word::Warning, RecordWords::title(RecordCheck::Change::Delete),
+            tr("记录 %1：%2").arg(recordOf(r)).arg(ReplyWords::timedOut())
                 + (left > 0 ? QStringLiteral("\n") + tr("其余 %1 条记录在核对后删除").arg(left) : QString()));
         return;
     }
@@ -378,41 +393,28 @@ void ExtendRequests::timedOut(const OpenRequests::Request& r)
         m_deletedUntold = false;
         say(Word::Information, tr("删除成功"), tr("删除成功"));
     }
-    QString text;
+    const OpenRequests::Check check = m_open.ruleOf(r.type, r.cmd).check;
+    if (check == OpenRequests::Check::RunState || check == OpenRequests::Check::RecordList) {
+        say(Word::Warning, requestName(r), ReplyWords::timedOut());
+        return;
+    }
+    // A setting waits once more in quiet and is told then; a power value is replaced by the next.
+    if (check != OpenRequests::Check::None || r.cmd == COST_SetPower)
+        return;
     switch (r.cmd) {
     case COST_GetStatus:
-        text = tr("通信超时，获取状态失败");
-        break;
-    case COST_Playback:
-        text = tr("转发/回放超时");
-        break;
-    case COST_Record:
-        text = tr("采集超时");
-        break;
     case COST_GetVolume:
-        text = tr("获取硬盘容量超时");
-        break;
     case COST_GetRecords:
-        text = tr("获取记录超时");
-        break;
-    case COST_DeleteRecord:
-        text = tr("删除记录超时");
-        break;
     case COST_DeviceCheck:
-        text = tr("自检超时");
-        break;
     case COST_GetPulse:
-        text = tr("对时脉冲超时");
-        break;
     case COST_GetEphComposite:
     case COST_GetEphCivil:
     case COST_GetEphMilitary:
-        text = tr("获取星历数据超时");
+        tell(ReplyOutcome::Unknown, r);
         break;
     default:
-        return;
+        break;
     }
-    say(Word::Warning, tr("命令超时"), text);
 }
 
 void ExtendRequests::cut()

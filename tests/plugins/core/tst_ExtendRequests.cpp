@@ -22,41 +22,43 @@ private slots:
         QTest::addColumn<QStringList>("told");
         const QString started = QStringLiteral("设备未及时应答，已查询设备状态：采集中");
         const QString stateLost = QStringLiteral("未能获取设备状态，以下请求的结果未知：\n采集");
+        // At its time-out the person hears it is being checked, never that it failed.
+        const QString checking = QStringLiteral("设备未及时应答，正在核对…");
         QTest::newRow("start, its check answered") << int(COST_Record) << QByteArray::fromHex("FF00000001")
-                                                   << QStringList{"02"} << QStringList{"采集超时", started};
+                                                   << QStringList{"02"} << QStringList{checking, started};
         QTest::newRow("start, the state answer without payload: lost once, asked again")
             << int(COST_Record) << QByteArray::fromHex("FF00000001") << QStringList{"", "", "02"}
-            << QStringList{"采集超时", stateLost, started};
+            << QStringList{checking, stateLost, started};
         QTest::newRow("start, the state answer naming no state: lost, asked again")
             << int(COST_Record) << QByteArray::fromHex("FF00000001") << QStringList{"09", "02"}
-            << QStringList{"采集超时", stateLost, started};
+            << QStringList{checking, stateLost, started};
         QTest::newRow("start, its check unanswered twice: told once")
             << int(COST_Record) << QByteArray::fromHex("FF00000001") << QStringList{"-", "-", "02"}
-            << QStringList{"采集超时", stateLost, started};
+            << QStringList{checking, stateLost, started};
         // A list short of the names it announces would show the record gone.
         QTest::newRow("delete, the list short of its count: lost, asked again")
             << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A")
             << QStringList{"00000003 0000000B", "00000002 0000000A 0000000B"}
-            << QStringList{"删除记录超时", "未能获取记录列表，以下请求的结果未知：\n删除记录 10",
+            << QStringList{checking, "未能获取记录列表，以下请求的结果未知：\n删除记录 10",
                            "设备未及时应答，已重新获取记录列表：\n10 仍在设备上"};
         QTest::newRow("delete, the list without payload: lost, asked again")
             << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A") << QStringList{"", "00000000"}
-            << QStringList{"删除记录超时", "未能获取记录列表，以下请求的结果未知：\n删除记录 10",
+            << QStringList{checking, "未能获取记录列表，以下请求的结果未知：\n删除记录 10",
                            "设备未及时应答，已重新获取记录列表：\n10 已删除"};
         // What the person was told is kept: a later list that shows otherwise is told once.
         QTest::newRow("delete checked done, listed after: corrected once")
             << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A")
             << QStringList{"00000000", ">00000001 0000000A", ">00000001 0000000A"}
-            << QStringList{"删除记录超时", "设备未及时应答，已重新获取记录列表：\n10 已删除",
+            << QStringList{checking, "设备未及时应答，已重新获取记录列表：\n10 已删除",
                            "记录 10 仍在设备上（此前告知已删除）"};
         QTest::newRow("delete checked still there, gone after: corrected")
             << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A")
             << QStringList{"00000001 0000000A", ">00000000"}
-            << QStringList{"删除记录超时", "设备未及时应答，已重新获取记录列表：\n10 仍在设备上",
+            << QStringList{checking, "设备未及时应答，已重新获取记录列表：\n10 仍在设备上",
                            "记录 10 已不在设备上（此前告知仍在设备上）"};
         QTest::newRow("format checked not done, emptied after: corrected")
             << int(COST_Format) << QByteArray() << QStringList{"00000001 0000000A", ">00000000"}
-            << QStringList{"设备未及时应答，已重新获取记录列表：\n设备上仍有 1 条记录",
+            << QStringList{checking, "设备未及时应答，已重新获取记录列表：\n设备上仍有 1 条记录",
                            "设备上此前的 1 条记录已全部清除（此前告知仍在设备上）"};
     }
     void lostAnswerIsCheckedUntilACheckReadsIt()

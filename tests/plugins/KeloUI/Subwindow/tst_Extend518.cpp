@@ -461,8 +461,8 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("next"); // the last box after a second press, on the first row left
         QTest::newRow("list reply lost: the run is told at the list's own time-out")
-            << QList<int>{0, 2} << -1 << int(QMessageBox::Yes) << QList<quint32>{11} << "获取记录超时" << true
-            << QString() << QString();
+            << QList<int>{0, 2} << -1 << int(QMessageBox::Yes) << QList<quint32>{11}
+            << "获取记录列表：设备未应答，结果未知" << true << QString() << QString();
         // Each delete whose answer is lost is told by the list asked at once; the next goes then.
         QTest::newRow("answer lost: the list tells it, and the next goes")
             << QList<int>{0, 2} << -1 << int(QMessageBox::Yes) << QList<quint32>{11} << "删除成功，记录数:1" << false
@@ -533,7 +533,7 @@ private slots:
         if (missing >= 0)
             m_dev->records.removeAll(quint32(10 + missing));
         m_answer = answer;
-        const bool listLost = message == "获取记录超时";
+        const bool listLost = message == "获取记录列表：设备未应答，结果未知";
         if (listLost) {
             // The capacity answers, the list does not: the list's own wait tells, at its time.
             m_dev->faults().silentCodes = {quint8(COST_GetRecords)};
@@ -554,7 +554,7 @@ private slots:
             m_panel->setReplyTimeout(TestTime::ms(fault == "cut" ? 3000 : 300));
         if (fault == "stale list") {
             click("pushButton_getrecord");
-            QTRY_COMPARE(boxes().last().text, QStringLiteral("获取记录超时"));
+            QTRY_COMPARE(boxes().last().text, QStringLiteral("获取记录列表：设备未应答，结果未知"));
         }
         if (fault == "cut")
             QTimer::singleShot(TestTime::ms(100), m_panel.get(), [this] { click("pushButton_bind"); });
@@ -576,8 +576,8 @@ private slots:
             QVERIFY(QTest::qWaitFor(
                 [&] {
                     for (const auto& b : boxes())
-                        if (b.text.startsWith(QStringLiteral("删除记录超时\n记录 1")))
-                            return b.text.contains(QStringLiteral("未得到设备应答，正在重新获取记录列表核对"));
+                        if (b.text.startsWith(QStringLiteral("记录 1")))
+                            return b.text.contains(QStringLiteral("：设备未及时应答，正在核对…"));
                     return false;
                 },
                 0));
@@ -814,26 +814,26 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("silentCode"); // -1: the instrument answers nothing
         QTest::newRow("state") << "pushButton_netcheck"
-                               << "通信超时，获取状态失败" << -1;
+                               << "获取设备状态：设备未应答，结果未知" << -1;
         QTest::newRow("self-check") << "pushButton_devicecheck"
-                                    << "自检超时" << -1;
+                                    << "自检：设备未应答，结果未知" << -1;
         QTest::newRow("record list") << "pushButton_getrecord"
-                                     << "获取记录超时" << -1;
+                                     << "获取记录列表：设备未应答，结果未知" << -1;
         QTest::newRow("B3A ephemerides") << "pushButton_eph_military"
-                                         << "获取星历数据超时" << -1;
+                                         << "获取星历数据：设备未应答，结果未知" << -1;
         QTest::newRow("timing pulse") << "pushButton_pulse"
-                                      << "对时脉冲超时" << -1;
+                                      << "获取对时脉冲：设备未应答，结果未知" << -1;
         // A setting has nothing that names its outcome: one more wait in quiet, then unknown.
         QTest::newRow("timing pulse setting") << "pushButton_setpulse"
                                               << "对时脉冲设置：设备未应答，结果未知" << -1;
         // A start is checked by the state at once; that too is silent, and the start is unknown.
         QTest::newRow("collection start, its check lost")
             << "pushButton_record"
-            << "采集超时|未能获取设备状态，以下请求的结果未知：\n采集" << -1;
+            << "设备未及时应答，正在核对…|未能获取设备状态，以下请求的结果未知：\n采集" << -1;
         // Only the start's answer is lost: the state asked at once tells it, once.
         QTest::newRow("collection start, settled by the state")
             << "pushButton_record"
-            << "采集超时|设备未及时应答，已查询设备状态：采集中" << int(COST_Record);
+            << "设备未及时应答，正在核对…|设备未及时应答，已查询设备状态：采集中" << int(COST_Record);
     }
     void silentInstrumentTimesOut()
     {
@@ -850,7 +850,9 @@ private slots:
         const QStringList texts = message.split('|');
         QVERIFY(waitBoxes(texts.size()));
         QCOMPARE(kind(boxes().last()), silentCode < 0 ? Extend518::Box::Warning : Extend518::Box::Information);
-        QCOMPARE(boxes().first().title, QStringLiteral("命令超时"));
+        // Titled by what was asked, never as a failure.
+        QVERIFY(!boxes().first().title.contains(QStringLiteral("超时")));
+        QVERIFY(!boxes().first().text.contains(QStringLiteral("失败")));
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(boxes().at(i).text, texts.at(i));
         // While its kind is open its control is held, with the reason beside it.
@@ -1085,9 +1087,8 @@ private slots:
         // Told as unanswered, once: not as a wrong selection; then that its check got no list.
         // The press does not wait for it.
         QTRY_COMPARE(boxes().size(), before + 3);
-        QCOMPARE(boxes().at(before + 1).title, QStringLiteral("命令超时"));
-        QCOMPARE(boxes().at(before + 1).text,
-                 QStringLiteral("删除记录超时\n记录 10 未得到设备应答，正在重新获取记录列表核对"));
+        QCOMPARE(boxes().at(before + 1).title, QStringLiteral("删除记录"));
+        QCOMPARE(boxes().at(before + 1).text, QStringLiteral("记录 10：设备未及时应答，正在核对…"));
         QCOMPARE(boxes().last().text, QStringLiteral("未能获取记录列表，以下请求的结果未知：\n删除记录 10"));
     }
 };
