@@ -338,7 +338,7 @@ void ExtendRequests::tell(ReplyOutcome outcome, const OpenRequests::Request& r, 
     case ReplyOutcome::Settled:
         if (records) {
             const RecordCheck::Finding f = RecordCheck::judge(doubtOf(r), ExtendProtocol::recordList(reply).names);
-            say(Word::Information, requestName(r), RecordCheck::told(f));
+            say(f.done ? Word::Information : Word::Warning, requestName(r), RecordCheck::told(f));
             if (r.cmd == COST_Format)
                 toldFormat(f.done);
             else

@@ -40,6 +40,11 @@ LogText RecordWords::malformed(RecordCheck::Change change)
                                       : QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1 失败：设备应答不完整"));
 }
 
+RecordWords::Told RecordWords::settled(RecordCheck::Change change, const RecordCheck::Finding& f, bool unreadable)
+{
+    return {title(change), RecordCheck::told(f, unreadable), f.done ? Told::Information : Told::Warning};
+}
+
 RecordWords::Told RecordWords::clearAllRefused(const QString& reason)
 {
     return {title(RecordCheck::Change::ClearAll), ReplyWords::refusedWhileOpen(reason), Told::Warning};
@@ -67,7 +72,7 @@ RecordWords::Told RecordWords::clearAll(const ReplyNotice& n)
         return {tr("清空记录失败"), tr("设备应答不完整"), Told::Warning};
     case ReplyOutcome::Settled:
         // What the list of its check shows.
-        return {clearing, RecordCheck::told(n.finding, n.unreadable), Told::Information};
+        return settled(RecordCheck::Change::ClearAll, n.finding, n.unreadable);
     case ReplyOutcome::CheckLost:
         return {checkLostTitle(), RecordCheck::told(n.finding), Told::Warning};
     case ReplyOutcome::Corrected:

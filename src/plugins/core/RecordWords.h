@@ -28,6 +28,9 @@ public:
     // An answer to a delete or remark too short to read: the title, and the line (%1 the record).
     static QString malformedTitle(RecordCheck::Change change);
     static LogText malformed(RecordCheck::Change change);
+    // What a delete's or remark's check found, by `change`: a change the list shows not made is
+    // a warning, not a piece of information.
+    static Told settled(RecordCheck::Change change, const RecordCheck::Finding& finding, bool unreadable = false);
 
     // Clearing all pressed while one is open (`reason`): nothing went out.
     static Told clearAllRefused(const QString& reason);

@@ -347,8 +347,8 @@ void RecordManager::showFinding(const ReplyNotice& n)
         return;
     }
     ui->lab_status->setText(n.finding.text);
-    MessageDialog::ShowMessage(RecordWords::title(RecordCheck::ofRequest(n.cmd, n.request).change),
-                               RecordCheck::told(n.finding, n.unreadable), kInformation);
+    MessageDialog::ShowWord(
+        RecordWords::settled(RecordCheck::ofRequest(n.cmd, n.request).change, n.finding, n.unreadable));
     // Done or still there, this record is told: the next of a sequence goes.
     deleteNextAfter(n.cmd);
     if (ProtocolManager::instance()->isConnected())

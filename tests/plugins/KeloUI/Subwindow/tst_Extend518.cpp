@@ -599,6 +599,10 @@ private slots:
                 f.silentCodes.clear();
                 QTRY_COMPARE(boxes().last().text, next);
                 QCOMPARE(boxes().size(), told + 1);
+                // A delete its check found not done is a warning.
+                QCOMPARE(kind(boxes().last()), next.contains(QStringLiteral("仍在设备上"))
+                                                   ? Extend518::Box::Warning
+                                                   : Extend518::Box::Information);
                 QTRY_VERIFY(child<QPushButton>(*m_panel, "pushButton_delete")->isEnabled());
                 child<QTableView>(*m_panel, "tableView")->setCurrentIndex(m_panel->recordModel()->index(0, 0));
                 click("pushButton_delete");

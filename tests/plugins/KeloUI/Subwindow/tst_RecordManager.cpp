@@ -946,6 +946,13 @@ private slots:
         }
         QVERIFY(UiTest::waitUntil([&] { return shown() == told; }, fewReplyWaits()));
         QCOMPARE(shown(), told);
+        // A change its check found not made is a warning, one made a piece of information.
+        for (const auto& r : qAsConst(m_dialogs->requests))
+            if (r.text.startsWith(QStringLiteral("设备未及时应答，已重新获取记录列表")))
+                QCOMPARE(r.type,
+                         int(r.text.contains(QStringLiteral(" 已删除")) || r.text.contains(QStringLiteral("备注已"))
+                                 ? MessageDialog::MessageType::Information
+                                 : MessageDialog::MessageType::Warning));
         // The bar is on while a change waits (its button held): the list that follows is awaited.
         QVERIFY(UiTest::waitUntil(
             [&] {
