@@ -713,7 +713,7 @@ The timed recording is shorter than </translation>
     </message>
     <message>
         <source>%1：设备未应答，设备地址的配置未更改</source>
-        <translation>%1: the device did not answer; the configured device address was not changed</translation>
+        <translation>%1: the instrument did not answer; the configured instrument address was not changed</translation>
     </message>
     <message>
         <source>设备应答不完整，无法确定设备是否接受了地址 %1。设备地址的配置未更改</source>
@@ -763,11 +763,11 @@ This software cannot restart the instrument: switch the instrument off and on ag
     </message>
     <message>
         <source>设备在超时后拒绝了地址 %1，设备地址的配置未更改</source>
-        <translation>After the time-out the device refused address %1; the configured device address was not changed</translation>
+        <translation>After the time-out the instrument refused address %1; the configured instrument address was not changed</translation>
     </message>
     <message>
         <source>修改设备IP成功，重启设备后生效</source>
-        <translation>Device IP changed; restart the instrument to apply it</translation>
+        <translation>Instrument IP changed; restart the instrument to apply it</translation>
     </message>
     <message>
         <source>网络发送失败，设备地址的配置未更改</source>
@@ -3404,7 +3404,7 @@ This software cannot restart the instrument: switch the instrument off and on ag
     </message>
     <message>
         <source>等待设备应答…</source>
-        <translation>Waiting for the device to answer…</translation>
+        <translation>Waiting for the instrument to answer…</translation>
     </message>
 </context>
 <context>
@@ -5118,7 +5118,7 @@ The local copies of records on this PC are not affected.</translation>
     <name>ReplyWords</name>
     <message>
         <source>设备未及时应答，正在核对…</source>
-        <translation>The device did not answer in time; checking…</translation>
+        <translation>The instrument did not answer in time; checking…</translation>
     </message>
     <message>
         <source>上一次请求尚未结束（%1），本次未发送</source>
@@ -5126,11 +5126,11 @@ The local copies of records on this PC are not affected.</translation>
     </message>
     <message>
         <source>设备未及时应答，核对结果：%1</source>
-        <translation>The device did not answer in time; the check found: %1</translation>
+        <translation>The instrument did not answer in time; the check found: %1</translation>
     </message>
     <message>
         <source>设备在响应超时后报告失败</source>
-        <translation>The device reported a failure after its answer timed out</translation>
+        <translation>The instrument reported a failure after its answer timed out</translation>
     </message>
     <message>
         <source>网络发送失败</source>
