@@ -5600,10 +5600,6 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Instrument disk</translation>
     </message>
     <message>
-        <source>未连接设备</source>
-        <translation>Not connected</translation>
-    </message>
-    <message>
         <source>存储容量：</source>
         <translation>Capacity:</translation>
     </message>

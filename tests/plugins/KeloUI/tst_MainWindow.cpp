@@ -251,7 +251,7 @@ private slots:
         auto* serial = w.findChild<QLabel*>("label_SN");
         QVERIFY(serial->minimumWidth() >= serial->fontMetrics().horizontalAdvance("KELO-SIM01"));
         QCOMPARE(w.findChild<QLabel*>("label_DurationTime")->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(w.findChild<QLabel*>("label_SN")->text(), QStringLiteral("未连接设备"));
+        QCOMPARE(w.findChild<QLabel*>("label_SN")->text(), QStringLiteral("--"));
         QCOMPARE(MaskWidget::instance()->mainWidget(), &w);
         QCOMPARE(MaskWidget::instance()->dialogNames(),
                  (QStringList{"BackupList", "TimeSeletor", "MessageDialog", "RecordImport"}));

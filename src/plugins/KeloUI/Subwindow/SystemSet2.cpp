@@ -291,8 +291,9 @@ void SystemSet2::onLinkState(bool up)
         ui->pbn_connect->setText(tr("连接"));
         m_settingsLoaded = false;
         // The figures were the instrument's before the drop; the records may change meanwhile.
-        ui->label_TotalMemory->setText(tr("未连接设备"));
-        ui->label_SurplusMemory->setText(tr("未连接设备"));
+        // The reason stands once, in the link line below them.
+        ui->label_TotalMemory->setText(ValueText::none());
+        ui->label_SurplusMemory->setText(ValueText::none());
         // The program's own rounds are cut without a word; the person's were told what came.
         m_checks.clear();
         // Nothing asked on the lost link is answered; the main window names what went unconfirmed.

@@ -540,8 +540,8 @@ private slots:
         RecordAssist::instance();
         auto* totalLabel = child<QLabel>(*page, "label_TotalMemory");
         auto* freeLabel = child<QLabel>(*page, "label_SurplusMemory");
-        QCOMPARE(totalLabel->text(), QStringLiteral("未连接设备"));
-        QCOMPARE(freeLabel->text(), QStringLiteral("未连接设备"));
+        QCOMPARE(totalLabel->text(), QStringLiteral("--"));
+        QCOMPARE(freeLabel->text(), QStringLiteral("--"));
         m_sim->profile().boards = boards;
         // The question counts the records of the instrument's last list.
         QSignalSpy listed(pm(), &ProtocolManager::RecordListMsg);
@@ -611,7 +611,7 @@ private slots:
         QCOMPARE(dialogs.requests.size(), 1);
         QVERIFY(nothingSent(Msg_Type::RecordedManager, Msg_Cmd::DeleteAllRecord));
         QVERIFY(!UiTest::waitRequest(*m_sim, Msg_Type::System, Msg_Cmd::DiskVolume, nullptr, 0));
-        QCOMPARE(child<QLabel>(*page, "label_TotalMemory")->text(), QStringLiteral("未连接设备"));
+        QCOMPARE(child<QLabel>(*page, "label_TotalMemory")->text(), QStringLiteral("--"));
     }
 
     void deviceInformationShowsTotalAndSurplus()
@@ -1713,7 +1713,7 @@ private slots:
             QVERIFY(!control->isEnabled());
             QVERIFY(!state->isHidden());
             QCOMPARE(state->text(), QStringLiteral("正在连接 127.0.0.1:%1 …").arg(port));
-            QCOMPARE(child<QLabel>(page, "label_TotalMemory")->text(), QStringLiteral("未连接设备"));
+            QCOMPARE(child<QLabel>(page, "label_TotalMemory")->text(), QStringLiteral("--"));
             QVERIFY(UiTest::waitCount(failed, 1));
             QVERIFY(!control->isEnabled());
             QVERIFY(state->text().startsWith(QStringLiteral("连接 127.0.0.1:%1 失败").arg(port)));
@@ -1734,7 +1734,7 @@ private slots:
         QVERIFY(!state->isHidden());
         // Closed by hand, nothing retries: the line says how to connect again and what waits.
         QCOMPARE(state->text(), QStringLiteral("已断开连接，按“连接”重新连接。"));
-        QCOMPARE(child<QLabel>(*page, "label_TotalMemory")->text(), QStringLiteral("未连接设备"));
+        QCOMPARE(child<QLabel>(*page, "label_TotalMemory")->text(), QStringLiteral("--"));
         // A run state that allows the button does not bring it back without the link.
         RunStatus::instance()->slot_GlobalStatus(SystemState::Collecting);
         RunStatus::instance()->slot_GlobalStatus(SystemState::Idle);
