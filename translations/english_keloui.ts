@@ -1900,10 +1900,6 @@ width: %1 count: %2</translation>
 %1</translation>
     </message>
     <message>
-        <source>其余 %1 条记录未删除</source>
-        <translation>%1 more record(s) not deleted</translation>
-    </message>
-    <message>
         <source>删除记录 %1</source>
         <translation>Delete record %1</translation>
     </message>
@@ -4695,14 +4691,6 @@ Select a valid record and try again.</translation>
         <translation>Record not found; refresh and try again</translation>
     </message>
     <message>
-        <source>下载记录失败</source>
-        <translation>Downloading the record failed</translation>
-    </message>
-    <message>
-        <source>上传记录失败</source>
-        <translation>Uploading the record failed</translation>
-    </message>
-    <message>
         <source>未获取到采集卡信息，请刷新设备信息后重试</source>
         <translation>No acquisition card information; read the device information again and retry</translation>
     </message>
@@ -4727,32 +4715,8 @@ Select a valid record and try again.</translation>
         <translation>The instrument is not idle</translation>
     </message>
     <message>
-        <source>传输初始化失败</source>
-        <translation>Transfer set-up failed</translation>
-    </message>
-    <message>
         <source>准备中...</source>
         <translation>Preparing...</translation>
-    </message>
-    <message>
-        <source>启动上传成功，上传中...</source>
-        <translation>Upload started, uploading...</translation>
-    </message>
-    <message>
-        <source>启动上传失败</source>
-        <translation>Upload could not start</translation>
-    </message>
-    <message>
-        <source>设备上报失败</source>
-        <translation>Instrument reported a failure</translation>
-    </message>
-    <message>
-        <source>启动下载成功，下载中...</source>
-        <translation>Download started, downloading...</translation>
-    </message>
-    <message>
-        <source>启动下载失败</source>
-        <translation>Download could not start</translation>
     </message>
     <message>
         <source>传输错误</source>
@@ -4809,10 +4773,6 @@ Click the records to delete, then try again.</translation>
         <translation>Delete failed: sending over the network failed</translation>
     </message>
     <message>
-        <source>%1，其余 %2 条记录未删除</source>
-        <translation>%1; %2 more record(s) not deleted</translation>
-    </message>
-    <message>
         <source>0.00M/s</source>
         <translation>0.00 MB/s</translation>
     </message>
@@ -4839,64 +4799,8 @@ Click the record to delete, then try again.</translation>
         <translation>Connected again: this list is from before the drop; press Refresh for the current one</translation>
     </message>
     <message>
-        <source>上一次传输尚未结束，请待其结束后再试</source>
-        <translation>The last transfer has not ended yet; try again once it has</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：已接受，已通知其停止</source>
-        <translation>Card %1: accepted, told to stop</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：启动失败</source>
-        <translation>Card %1: could not start</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：未找到记录</source>
-        <translation>Card %1: record not found</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：未应答</source>
-        <translation>Card %1: no answer</translation>
-    </message>
-    <message>
-        <source>设备应答无法确认，已按各采集卡是否连接核对</source>
-        <translation>The instrument&apos;s answer could not be tied to one request; each card was checked by whether it connected</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：已连接，上传中</source>
-        <translation>Card %1: connected, uploading</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：未连接，未上传</source>
-        <translation>Card %1: did not connect, not uploaded</translation>
-    </message>
-    <message>
-        <source>设备未及时应答，正在核对各采集卡是否连接</source>
-        <translation>The instrument did not answer in time: checking whether each card connects</translation>
-    </message>
-    <message>
-        <source>设备响应超时，已按各采集卡是否连接核对</source>
-        <translation>The instrument did not answer in time; each card was checked by whether it connected</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：已连接，下载中</source>
-        <translation>Card %1: connected, downloading</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：未连接，未下载</source>
-        <translation>Card %1: did not connect, not downloaded</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：已连接</source>
-        <translation>Card %1: connected</translation>
-    </message>
-    <message>
         <source>重新上传的数据先另存，全部传完后才替换本地现有的完整副本；未传完或被停止时，现有副本保持不变、仍可使用。</source>
         <translation>The new data is kept apart and replaces the complete local copy only once all of it has arrived; if it does not finish or is stopped, the local copy stays unchanged and usable.</translation>
-    </message>
-    <message>
-        <source>本地数据文件不完整，未下载</source>
-        <translation>The local data files are incomplete; nothing was downloaded</translation>
     </message>
     <message>
         <source>%p%（未完成）</source>
@@ -4929,38 +4833,6 @@ Click the record to delete, then try again.</translation>
     <message>
         <source>正在确认采集卡发送完毕</source>
         <translation>Confirming that the cards have sent everything</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：%2</source>
-        <translation>Card %1: %2</translation>
-    </message>
-    <message>
-        <source>这两次上传都在同一处回退，再次上传也不会有进展；已收到的数据保留在本地，请检查采集卡后再上传。</source>
-        <translation>Both uploads rolled back at the same point, so uploading again will not get further. The data received so far stays on this PC; check the card before uploading again.</translation>
-    </message>
-    <message>
-        <source>上传数据无法确认</source>
-        <translation>Upload data cannot be proved</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：尚未应答，结果未知</source>
-        <translation>Card %1: no answer yet, outcome unknown</translation>
-    </message>
-    <message>
-        <source>设备已接受启动，但采集卡未连接</source>
-        <translation>The instrument accepted the start, but a card did not connect</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：已接受启动，但未连接，未上传</source>
-        <translation>Card %1: accepted the start but did not connect; not uploaded</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：已接受启动，但未连接，未下载</source>
-        <translation>Card %1: accepted the start but did not connect; not downloaded</translation>
-    </message>
-    <message>
-        <source>正在核对，其余 %1 条记录在核对后删除</source>
-        <translation>Checking; the other %1 record(s) are deleted once it is checked</translation>
     </message>
     <message>
         <source>%1：%2</source>
@@ -5112,6 +4984,18 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>设备应答不完整</source>
         <translation>The instrument&apos;s answer was incomplete</translation>
+    </message>
+    <message>
+        <source>其余 %1 条记录未删除</source>
+        <translation>%1 more record(s) not deleted</translation>
+    </message>
+    <message>
+        <source>%1，其余 %2 条记录未删除</source>
+        <translation>%1; %2 more record(s) not deleted</translation>
+    </message>
+    <message>
+        <source>正在核对，其余 %1 条记录在核对后删除</source>
+        <translation>Checking; the other %1 record(s) are deleted once it is checked</translation>
     </message>
 </context>
 <context>
@@ -5861,6 +5745,125 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>所设时间需大于当前时间10秒以上!&lt;br&gt;请重新设置</source>
         <translation>The time must be more than 10 seconds from now!&lt;br&gt;Please set it again</translation>
+    </message>
+</context>
+<context>
+    <name>TransferWords</name>
+    <message>
+        <source>上传记录失败</source>
+        <translation>Uploading the record failed</translation>
+    </message>
+    <message>
+        <source>下载记录失败</source>
+        <translation>Downloading the record failed</translation>
+    </message>
+    <message>
+        <source>上一次传输尚未结束，请待其结束后再试</source>
+        <translation>The last transfer has not ended yet; try again once it has</translation>
+    </message>
+    <message>
+        <source>本地数据文件不完整，未下载</source>
+        <translation>The local data files are incomplete; nothing was downloaded</translation>
+    </message>
+    <message>
+        <source>传输初始化失败</source>
+        <translation>Transfer set-up failed</translation>
+    </message>
+    <message>
+        <source>设备未及时应答，正在核对各采集卡是否连接</source>
+        <translation>The instrument did not answer in time: checking whether each card connects</translation>
+    </message>
+    <message>
+        <source>启动上传成功，上传中...</source>
+        <translation>Upload started, uploading...</translation>
+    </message>
+    <message>
+        <source>启动下载成功，下载中...</source>
+        <translation>Download started, downloading...</translation>
+    </message>
+    <message>
+        <source>设备上报失败</source>
+        <translation>Instrument reported a failure</translation>
+    </message>
+    <message>
+        <source>设备已接受启动，但采集卡未连接</source>
+        <translation>The instrument accepted the start, but a card did not connect</translation>
+    </message>
+    <message>
+        <source>设备响应超时，已按各采集卡是否连接核对</source>
+        <translation>The instrument did not answer in time; each card was checked by whether it connected</translation>
+    </message>
+    <message>
+        <source>设备应答无法确认，已按各采集卡是否连接核对</source>
+        <translation>The instrument&apos;s answer could not be tied to one request; each card was checked by whether it connected</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：已接受，已通知其停止</source>
+        <translation>Card %1: accepted, told to stop</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：已连接</source>
+        <translation>Card %1: connected</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：已连接，上传中</source>
+        <translation>Card %1: connected, uploading</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：已连接，下载中</source>
+        <translation>Card %1: connected, downloading</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：未连接，未上传</source>
+        <translation>Card %1: did not connect, not uploaded</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：未连接，未下载</source>
+        <translation>Card %1: did not connect, not downloaded</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：已接受启动，但未连接，未上传</source>
+        <translation>Card %1: accepted the start but did not connect; not uploaded</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：已接受启动，但未连接，未下载</source>
+        <translation>Card %1: accepted the start but did not connect; not downloaded</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：启动失败</source>
+        <translation>Card %1: could not start</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：未找到记录</source>
+        <translation>Card %1: record not found</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：尚未应答，结果未知</source>
+        <translation>Card %1: no answer yet, outcome unknown</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：未应答</source>
+        <translation>Card %1: no answer</translation>
+    </message>
+    <message>
+        <source>启动上传失败</source>
+        <translation>Upload could not start</translation>
+    </message>
+    <message>
+        <source>启动下载失败</source>
+        <translation>Download could not start</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：%2</source>
+        <translation>Card %1: %2</translation>
+    </message>
+    <message>
+        <source>这两次上传都在同一处回退，再次上传也不会有进展；已收到的数据保留在本地，请检查采集卡后再上传。</source>
+        <translation>Both uploads rolled back at the same point, so uploading again will not get further. The data received so far stays on this PC; check the card before uploading again.</translation>
+    </message>
+    <message>
+        <source>上传数据无法确认</source>
+        <translation>Upload data cannot be proved</translation>
     </message>
 </context>
 <context>

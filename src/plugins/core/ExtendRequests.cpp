@@ -535,7 +535,7 @@ void ExtendRequests::endRun()
     for (int i = m_run.deleted + m_run.kept.size() + 1; i < m_run.names.size(); ++i)
         unsent << QString::number(m_run.names.at(i));
     const QString rest =
-        unsent.isEmpty() ? QString() : QStringLiteral("\n") + tr("其余 %1 条记录未删除").arg(unsent.size());
+        unsent.isEmpty() ? QString() : QStringLiteral("\n") + RecordWords::restNotDeleted(unsent.size());
     const quint32 at = m_run.name;
     if (at != 0 && outcome == Deleted::Held) {
         // Told already why it was not sent.

@@ -45,6 +45,18 @@ RecordWords::Told RecordWords::settled(RecordCheck::Change change, const RecordC
     return {title(change), RecordCheck::told(f, unreadable), f.done ? Told::Information : Told::Warning};
 }
 
+QString RecordWords::restNotDeleted(int rest, const QString& told)
+{
+    if (told.isEmpty())
+        return tr("其余 %1 条记录未删除").arg(rest);
+    return tr("%1，其余 %2 条记录未删除").arg(told).arg(rest);
+}
+
+QString RecordWords::checkingRest(int rest)
+{
+    return tr("正在核对，其余 %1 条记录在核对后删除").arg(rest);
+}
+
 RecordWords::Told RecordWords::clearAllRefused(const QString& reason)
 {
     return {title(RecordCheck::Change::ClearAll), ReplyWords::refusedWhileOpen(reason), Told::Warning};

@@ -32,6 +32,12 @@ public:
     // a warning, not a piece of information.
     static Told settled(RecordCheck::Change change, const RecordCheck::Finding& finding, bool unreadable = false);
 
+    // A delete run ended before `rest` of its records were sent; `told`, if any, says how the
+    // last one went.
+    static QString restNotDeleted(int rest, const QString& told = QString());
+    // A delete run waits for a check before its other `rest` records go.
+    static QString checkingRest(int rest);
+
     // Clearing all pressed while one is open (`reason`): nothing went out.
     static Told clearAllRefused(const QString& reason);
     // Clearing all, answered in its time.

@@ -19,6 +19,7 @@
 #include <RecordWords.h>
 #include <ReplyWords.h>
 #include <RunStatus.h>
+#include <TransferWords.h>
 #include <UpDownLoadAssist.h>
 #include <WindowPresenter.h>
 
@@ -711,7 +712,7 @@ void RecordManager::slot_DeleteRecordSuccess(uchar result)
         RecordAssist::instance()->recordsGone({m_deleting});
     // A record already gone is what was asked; any other failure ends the sequence.
     if (result != 0 && result != 2 && !m_deleteQueue.isEmpty()) {
-        text = tr("%1，其余 %2 条记录未删除").arg(text).arg(m_deleteQueue.size());
+        text = RecordWords::restNotDeleted(m_deleteQueue.size(), text);
         m_deleteQueue.clear();
     }
     ui->lab_status->setText(text);
@@ -824,7 +825,7 @@ void RecordManager::onRecordChangeMalformed(const ReplyNotice& notice)
     m_statusHeld = true;
     QString shown = text;
     if (!m_deleteQueue.isEmpty())
-        shown += QLatin1Char('\n') + tr("正在核对，其余 %1 条记录在核对后删除").arg(m_deleteQueue.size());
+        shown += QLatin1Char('\n') + RecordWords::checkingRest(m_deleteQueue.size());
     else
         endWait();
     MessageDialog::ShowMessage(RecordWords::malformedTitle(d.change), shown, kWarning);
@@ -841,7 +842,7 @@ void RecordManager::onReplyTimedOut(uchar type, uchar cmd)
         // nothing left to check.
         m_startTimedOut = true;
         if (UpDownLoadAssist::instance()->GetLastMethod() != quint8(SystemState::Idle))
-            ui->lab_status->setText(tr("设备未及时应答，正在核对各采集卡是否连接"));
+            ui->lab_status->setText(TransferWords::timedOut());
         return;
     }
     if (records && Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo)
@@ -854,7 +855,7 @@ void RecordManager::onReplyTimedOut(uchar type, uchar cmd)
     QString text = ReplyWords::timedOut();
     // The list fetched now says what became of it; the rest of a sequence goes after.
     if (!m_deleteQueue.isEmpty())
-        text += QLatin1Char('\n') + tr("正在核对，其余 %1 条记录在核对后删除").arg(m_deleteQueue.size());
+        text += QLatin1Char('\n') + RecordWords::checkingRest(m_deleteQueue.size());
     else
         endWait();
     // The line said the change was sent: it now says it is being checked.
@@ -889,7 +890,7 @@ void RecordManager::onLateReply(uchar type, uchar cmd, const QByteArray& request
     QString shown = text;
     if (!done && sequence) {
         // A refusal ends a sequence, late as in time.
-        shown = tr("%1，其余 %2 条记录未删除").arg(text).arg(m_deleteQueue.size());
+        shown = RecordWords::restNotDeleted(m_deleteQueue.size(), text);
         m_deleteQueue.clear();
     }
     ui->lab_status->setText(shown);
@@ -922,7 +923,8 @@ bool RecordManager::prepareUpload(quint32 name, RecordEx& info)
     // unfinished upload with nothing.
     if (cards <= 0) {
         UpdateButtonState();
-        MessageDialog::ShowMessage(tr("上传记录失败"), tr("未获取到采集卡信息，请刷新设备信息后重试"), kWarning);
+        MessageDialog::ShowMessage(TransferWords::failedTitle(true), tr("未获取到采集卡信息，请刷新设备信息后重试"),
+                                   kWarning);
         return false;
     }
     // A replacement cut short is settled before the copy is read: moved aside, the copy would look
@@ -987,7 +989,7 @@ bool RecordManager::prepareUpload(quint32 name, RecordEx& info)
     if (!written) {
         m_replacingCopy = false;
         UpdateButtonState();
-        MessageDialog::ShowMessage(tr("上传记录失败"), tr("记录信息文件写入失败"), kError);
+        MessageDialog::ShowMessage(TransferWords::failedTitle(true), tr("记录信息文件写入失败"), kError);
         return false;
     }
     return true;
@@ -1036,12 +1038,7 @@ void RecordManager::on_ptn_Upload_clicked()
         // Nothing went to the instrument: say why now rather than after the reply time-out.
         m_preparing = 0;
         m_replacingCopy = false;
-        const UpDownLoadAssist::StartRefusal why = UpDownLoadAssist::instance()->lastStartRefusal();
-        MessageDialog::ShowMessage(tr("上传记录失败"),
-                                   why == UpDownLoadAssist::StartRefusal::Busy
-                                       ? tr("上一次传输尚未结束，请待其结束后再试")
-                                       : tr("传输初始化失败"),
-                                   kError);
+        MessageDialog::ShowWord(TransferWords::notStarted(true, UpDownLoadAssist::instance()->lastStartRefusal()));
         UpdateButtonState();
         return;
     }
@@ -1082,13 +1079,7 @@ void RecordManager::onBackupListClosed()
         if (UpDownLoadAssist::instance()->GetLastMethod() == quint8(SystemState::Downloading))
             return;
         m_preparing = 0;
-        const UpDownLoadAssist::StartRefusal why = UpDownLoadAssist::instance()->lastStartRefusal();
-        MessageDialog::ShowMessage(tr("下载记录失败"),
-                                   why == UpDownLoadAssist::StartRefusal::Busy
-                                       ? tr("上一次传输尚未结束，请待其结束后再试")
-                                   : why == UpDownLoadAssist::StartRefusal::DataShort ? tr("本地数据文件不完整，未下载")
-                                                                                      : tr("传输初始化失败"),
-                                   kError);
+        MessageDialog::ShowWord(TransferWords::notStarted(false, UpDownLoadAssist::instance()->lastStartRefusal()));
     }
     if (RunStatus::CurrentStatus() == SystemState::Idle || !ProtocolManager::instance()->isConnected())
         UpdateButtonState();
@@ -1124,7 +1115,7 @@ void RecordManager::onStartAnswered(SystemState method, bool accepted)
         if (UpDownLoadAssist::instance()->GetLastMethod() != quint8(method))
             return;
         const bool upload = method == SystemState::Uploading;
-        ui->lab_status->setText(upload ? tr("启动上传成功，上传中...") : tr("启动下载成功，下载中..."));
+        ui->lab_status->setText(TransferWords::running(upload));
         if (upload)
             SetUploadButtons();
         else
@@ -1137,11 +1128,7 @@ void RecordManager::onStartAnswered(SystemState method, bool accepted)
 
 void RecordManager::onCannotBeProved(const QVector<int>& cards, const QVector<LogText>& reasons)
 {
-    QStringList lines;
-    for (int i = 0; i < cards.size() && i < reasons.size(); ++i)
-        lines << tr("采集卡 %1：%2").arg(cards.at(i) + 1).arg(reasons.at(i).translated());
-    lines << tr("这两次上传都在同一处回退，再次上传也不会有进展；已收到的数据保留在本地，请检查采集卡后再上传。");
-    MessageDialog::ShowMessage(tr("上传数据无法确认"), lines.join(QLatin1Char('\n')), kError);
+    MessageDialog::ShowWord(TransferWords::cannotBeProved(cards, reasons));
 }
 
 void RecordManager::onStartRefused(uchar method, const QVector<int>& answers)
@@ -1149,58 +1136,18 @@ void RecordManager::onStartRefused(uchar method, const QVector<int>& answers)
     m_preparing = 0;
     if (std::exchange(m_startFailureShown, true))
         return;
-    const bool upload = method == quint8(SystemState::Uploading);
-    // A card that refused stops the others; one that only did not connect leaves them running.
-    const bool refused = answers.contains(1) || answers.contains(2);
-    const bool silent = !refused && m_startTimedOut;
-    // Every card answered, and one that accepted never connected.
-    const bool unconnected = !refused && answers.contains(UpDownLoadAssist::kStartNeverConnected)
-                          && !answers.contains(UpDownLoadAssist::kStartNotConnected);
-    // Told at the refusal, while the cards that accepted are being stopped: none of them runs on.
-    const bool running = !refused && UpDownLoadAssist::instance()->GetLastMethod() == method;
-    QStringList lines{refused       ? tr("设备上报失败")
-                      : unconnected ? tr("设备已接受启动，但采集卡未连接")
-                      : silent      ? tr("设备响应超时，已按各采集卡是否连接核对")
-                                    : tr("设备应答无法确认，已按各采集卡是否连接核对")};
-    for (int i = 0; i < answers.size(); ++i) {
-        const int card = i + 1;
-        switch (answers.at(i)) {
-        case 0:
-            // The other cards may have moved all their blocks by the time the last card is told.
-            lines << (refused    ? tr("采集卡 %1：已接受，已通知其停止").arg(card)
-                      : !running ? tr("采集卡 %1：已连接").arg(card)
-                      : upload   ? tr("采集卡 %1：已连接，上传中").arg(card)
-                                 : tr("采集卡 %1：已连接，下载中").arg(card));
-            break;
-        case UpDownLoadAssist::kStartNotConnected:
-            lines << (upload ? tr("采集卡 %1：未连接，未上传").arg(card) : tr("采集卡 %1：未连接，未下载").arg(card));
-            break;
-        case UpDownLoadAssist::kStartNeverConnected:
-            lines << (upload ? tr("采集卡 %1：已接受启动，但未连接，未上传").arg(card)
-                             : tr("采集卡 %1：已接受启动，但未连接，未下载").arg(card));
-            break;
-        case 1:
-            lines << tr("采集卡 %1：启动失败").arg(card);
-            break;
-        case 2:
-            lines << tr("采集卡 %1：未找到记录").arg(card);
-            break;
-        case UpDownLoadAssist::kStartAwaited:
-            lines << tr("采集卡 %1：尚未应答，结果未知").arg(card);
-            break;
-        default:
-            lines << tr("采集卡 %1：未应答").arg(card);
-            break;
-        }
-    }
-    const QString title = refused ? (upload ? tr("启动上传失败") : tr("启动下载失败"))
-                                  : (upload ? tr("上传记录失败") : tr("下载记录失败"));
+    // A card that refused stops the others: told at the refusal, while the cards that accepted
+    // are being stopped, none of them runs on. One that only did not connect leaves them running.
+    const bool running =
+        !(answers.contains(1) || answers.contains(2)) && UpDownLoadAssist::instance()->GetLastMethod() == method;
+    const TransferWords::Told told =
+        TransferWords::startFailed(method == quint8(SystemState::Uploading), answers, m_startTimedOut, running);
     // No card ran: the state never changed, so nothing else replaces the status of the check.
     if (!running && !answers.contains(0)) {
-        ui->lab_status->setText(title);
+        ui->lab_status->setText(told.title);
         m_statusHeld = true;
     }
-    MessageDialog::ShowMessage(title, lines.join(QLatin1Char('\n')), kWarning);
+    MessageDialog::ShowWord(told);
     if (UpDownLoadAssist::instance()->GetLastMethod() != method)
         UpdateButtonState();
 }
@@ -1214,10 +1161,10 @@ void RecordManager::slot_up_down_load_heartbeat()
     if (state == SystemState::Uploading) {
         // Every block is in: the line keeps saying what the end waits for.
         ui->lab_status->setText(UpDownLoadAssist::instance()->inEndWait() ? tr("正在确认采集卡发送完毕")
-                                                                          : tr("启动上传成功，上传中..."));
+                                                                          : TransferWords::running(true));
         SetUploadButtons();
     } else if (state == SystemState::Downloading) {
-        ui->lab_status->setText(tr("启动下载成功，下载中..."));
+        ui->lab_status->setText(TransferWords::running(false));
         SetDownloadButtons();
     }
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core_global.h"
+
+#include "LogText.h"
+#include "ReplyWords.h"
+#include "UpDownLoadAssist.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QVector>
+
+// What the person reads of a record transfer's start (an upload or a download), one wording per
+// outcome; the pages only show it.
+class CORE_EXPORT TransferWords
+{
+    Q_DECLARE_TR_FUNCTIONS(TransferWords)
+public:
+    using Told = ReplyWords::Told;
+
+    // "上传记录失败" / "下载记录失败".
+    static QString failedTitle(bool upload);
+    // A start that sent nothing to the instrument, by why it was refused.
+    static Told notStarted(bool upload, UpDownLoadAssist::StartRefusal why);
+    // The start's wait ran out: each card is checked by whether it connects.
+    static QString timedOut();
+    // The start was accepted and the transfer runs.
+    static QString running(bool upload);
+    // One message for a start that did not run on every card, naming each card by its answer
+    // (`answers`, UpDownLoadAssist's codes). `timedOut`: the start's wait ran out; `running`:
+    // the transfer still runs on the cards that accepted.
+    static Told startFailed(bool upload, const QVector<int>& answers, bool timedOut, bool running);
+    // An upload whose data could not be confirmed twice at the same place, by card and reason.
+    static Told cannotBeProved(const QVector<int>& cards, const QVector<LogText>& reasons);
+};
