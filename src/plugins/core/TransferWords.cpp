@@ -1,6 +1,10 @@
 #include "TransferWords.h"
 
+#include "StartAttribution.h"
+
 #include <QStringList>
+
+#include <algorithm>
 
 QString TransferWords::failedTitle(bool upload)
 {
@@ -27,10 +31,15 @@ QString TransferWords::running(bool upload)
     return upload ? tr("启动上传成功，上传中...") : tr("启动下载成功，下载中...");
 }
 
+bool TransferWords::refused(const QVector<int>& answers)
+{
+    return std::any_of(answers.cbegin(), answers.cend(), StartAttribution::isRefusal);
+}
+
 TransferWords::Told TransferWords::startFailed(bool upload, const QVector<int>& answers, bool timedOut, bool running)
 {
     // A card that refused stops the others; one that only did not connect leaves them running.
-    const bool refused = answers.contains(1) || answers.contains(2);
+    const bool refused = TransferWords::refused(answers);
     const bool silent = !refused && timedOut;
     // Every card answered, and one that accepted never connected.
     const bool unconnected = !refused && answers.contains(UpDownLoadAssist::kStartNeverConnected)

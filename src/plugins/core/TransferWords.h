@@ -26,6 +26,8 @@ public:
     static QString timedOut();
     // The start was accepted and the transfer runs.
     static QString running(bool upload);
+    // A card refused the start (`answers`, UpDownLoadAssist's codes): the others are stopped.
+    static bool refused(const QVector<int>& answers);
     // One message for a start that did not run on every card, naming each card by its answer
     // (`answers`, UpDownLoadAssist's codes). `timedOut`: the start's wait ran out; `running`:
     // the transfer still runs on the cards that accepted.

@@ -1138,8 +1138,7 @@ void RecordManager::onStartRefused(uchar method, const QVector<int>& answers)
         return;
     // A card that refused stops the others: told at the refusal, while the cards that accepted
     // are being stopped, none of them runs on. One that only did not connect leaves them running.
-    const bool running =
-        !(answers.contains(1) || answers.contains(2)) && UpDownLoadAssist::instance()->GetLastMethod() == method;
+    const bool running = !TransferWords::refused(answers) && UpDownLoadAssist::instance()->GetLastMethod() == method;
     const TransferWords::Told told =
         TransferWords::startFailed(method == quint8(SystemState::Uploading), answers, m_startTimedOut, running);
     // No card ran: the state never changed, so nothing else replaces the status of the check.
