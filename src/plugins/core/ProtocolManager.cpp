@@ -9,6 +9,7 @@
 #include "PluginSpec.h"
 #include "QAESEncryption.h"
 #include "RunStatus.h"
+#include "SizeText.h"
 #include "TcpConnect.h"
 
 #include <QCryptographicHash>
@@ -1076,7 +1077,8 @@ void ProtocolManager::parseDiskVolume(const uchar* payload, uint length)
     emit ReceivedDiskVolume(volumes);
     QString sizes;
     for (const DiskVolume& v : volumes)
-        sizes += QStringLiteral("[%1 MB/%2 MB]").arg(v.Free).arg(v.Total);
+        sizes += QStringLiteral("[%1/%2]").arg(SizeText::amount(v.Free, SizeText::Unit::MB),
+                                               SizeText::amount(v.Total, SizeText::Unit::MB));
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "获取硬盘容量信息成功[数量:%1]%2"),
                            volumes.size(), sizes);
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "keloui_global.h"
+#include "core_global.h"
 
 #include <QString>
 
-// Sizes as every page shows them: the number, a space, the unit ("1016 MB", "1.168 GB").
+// Sizes as every page and the log show them: the number, a space, the unit ("1016 MB", "1.168 GB").
 //   amount(896, MB)            -> "896 MB"
 //   amount(1792, MB)           -> "1.750 GB"
 //   amount(500000, Byte)       -> "488.281 KB"
 //   of(1863, GB, 0)            -> "1863 GB"
 //   scaled(1536, MB, TB, 3)    -> "1.500 GB"
 //   scaled(500, Byte, GB, 2)   -> "500.00 Byte"
-class KELOUI_EXPORT SizeText
+class CORE_EXPORT SizeText
 {
 public:
     enum class Unit { Byte, KB, MB, GB, TB };
