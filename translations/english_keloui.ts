@@ -2005,6 +2005,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>记录 %1：%2</source>
         <translation>Record %1: %2</translation>
     </message>
+    <message>
+        <source>%1：设备在超时后应答，显示的是该应答</source>
+        <translation>%1: the instrument answered after its wait; its answer is shown</translation>
+    </message>
 </context>
 <context>
     <name>FileLogger</name>

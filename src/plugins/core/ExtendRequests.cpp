@@ -101,6 +101,7 @@ quint64 ExtendRequests::send(COST code, const QByteArray& payload, Sender sender
         return 0;
     }
     m_pendingCode = code;
+    m_toldUnknown.remove(quint8(code));
     // Earlier words of what it changes are no longer the last.
     if (code == COST_DeleteRecord)
         m_words.deleteSent(quint32(ExtendProtocol::readBE(payload, 0, 4)));
@@ -139,8 +140,13 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         return;
     case COST_GetRecords:
         onRecordList(payload);
+        if (whole)
+            toldLate(code);
         return;
     case COST_GetStatus:
+        // Its report is told as it is shown, asked or not.
+        if (whole)
+            m_toldUnknown.remove(quint8(code));
         onState(payload);
         return;
     default:
@@ -172,8 +178,19 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         break;
     }
     default:
+        toldLate(code);
         break;
     }
+}
+
+void ExtendRequests::toldLate(COST code)
+{
+    // The person was told it is unknown and now sees a value: that is said, once.
+    if (!m_toldUnknown.remove(quint8(code)))
+        return;
+    OpenRequests::Request r;
+    r.cmd = code;
+    say(Word::Information, requestName(r), tr("%1：设备在超时后应答，显示的是该应答").arg(requestName(r)));
 }
 
 void ExtendRequests::runAnswered(COST code, const QByteArray& payload)
@@ -360,6 +377,7 @@ void ExtendRequests::tell(ReplyOutcome outcome, const OpenRequests::Request& r, 
             say(Word::Warning, ReplyWords::stateCheckLostTitle(), ReplyWords::stateCheckLost(requestName(r)));
         return;
     case ReplyOutcome::Unknown:
+        m_toldUnknown.insert(r.cmd);
         say(Word::Warning, requestName(r), tr("%1：设备未应答，结果未知").arg(requestName(r)));
         return;
     case ReplyOutcome::Cut:
@@ -423,6 +441,7 @@ void ExtendRequests::cut()
         tell(ReplyOutcome::Cut, r);
     m_gone.clear();
     m_words.clear();
+    m_toldUnknown.clear();
     emit openChanged();
 }
 

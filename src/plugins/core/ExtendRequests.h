@@ -12,13 +12,16 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // The extension link's requests: its table of open requests (one of a kind at a time, as the
 // control link's), the checks that settle a request whose wait ran out (the run state, the
 // record list), the runs of record deletes, and what the person is told of each outcome; what it
-// told of deletes and formats is corrected once when a later list shows otherwise. The panel hands it the replies as they are cut and puts on its socket what it sends; it shows the
-// replies it is given (`shown`) and the words it is told (`told`), nothing else.
+// told of deletes and formats is corrected once when a later list shows otherwise, and a value
+// told unknown that comes after all is told as it is shown. The panel hands it the replies as
+// they are cut and puts on its socket what it sends; it shows the replies it is given (`shown`)
+// and the words it is told (`told`), nothing else.
 class CORE_EXPORT ExtendRequests : public QObject
 {
     Q_OBJECT
@@ -92,6 +95,8 @@ private:
     void onDeleteAnswer(const QByteArray& payload);
     void onRecordList(const QByteArray& payload);
     void onState(const QByteArray& payload);
+    // A value of this code told unknown came after all.
+    void toldLate(COST code);
     // A start's or stop's answer, in time or late: what it says.
     void runAnswered(COST code, const QByteArray& payload);
     // The person was told this of a record (`gone`: deleted, else still there), or of a format.
@@ -107,6 +112,9 @@ private:
     GoneRecords m_gone;
     bool m_deletedUntold = false; // a run deleted everything: the next list tells it
     LastWords m_words;            // what the person was told of deletes and formats, until a cut
+    // Reads told unknown at their time-out: the value that comes after all replaces the shown one
+    // with a word, once, unless one of its kind was asked again since.
+    QSet<quint8> m_toldUnknown;
     struct Run
     {
         bool active = false;

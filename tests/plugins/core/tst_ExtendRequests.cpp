@@ -100,6 +100,43 @@ private slots:
         QCOMPARE(questions(), asked);
         QCOMPARE(texts, told);
     }
+
+    // A read told unknown at its time-out whose value comes after all: the person, told unknown,
+    // sees the value change, and is told so once.
+    void valueAfterUnknownIsToldOnce_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("askedAgain"); // one of its kind sent before the late value came
+        QTest::addColumn<QStringList>("told");
+        const auto unknownThenLate = [](const QString& name) {
+            return QStringList{name + "：设备未应答，结果未知", name + "：设备在超时后应答，显示的是该应答"};
+        };
+        QTest::newRow("timing pulse") << int(COST_GetPulse) << false << unknownThenLate("获取对时脉冲");
+        QTest::newRow("record list") << int(COST_GetRecords) << false << unknownThenLate("获取记录列表");
+        QTest::newRow("asked again: the value is the new request's own")
+            << int(COST_GetPulse) << true << QStringList{"获取对时脉冲：设备未应答，结果未知"};
+    }
+    void valueAfterUnknownIsToldOnce()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, askedAgain);
+        QFETCH(QStringList, told);
+        ExtendRequests link;
+        link.setReplyTimeout(TestTime::ms(100));
+        QStringList texts;
+        connect(&link, &ExtendRequests::told, [&](const ExtendRequests::Word& w) { texts << w.text; });
+        int shown = 0;
+        connect(&link, &ExtendRequests::shown, [&](COST, const QByteArray&) { ++shown; });
+        QVERIFY(link.send(COST(code), QByteArray()) != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, TestTime::ms(5000));
+        if (askedAgain)
+            QVERIFY(link.send(COST(code), QByteArray()) != 0);
+        const QByteArray value(ExtendProtocol::replySize(COST(code)), '\0');
+        link.answer(COST(code), value);
+        link.answer(COST(code), value);
+        QCOMPARE(shown, 2);
+        QCOMPARE(texts, told);
+    }
 };
 
 QTEST_MAIN(tst_ExtendRequests)
