@@ -3155,34 +3155,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>White flat</translation>
     </message>
     <message>
-        <source>错误</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>采集中</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
-        <source>回放中</source>
-        <translation>Playing back</translation>
-    </message>
-    <message>
-        <source>转发中</source>
-        <translation>Forwarding</translation>
-    </message>
-    <message>
-        <source>上传中</source>
-        <translation>Uploading</translation>
-    </message>
-    <message>
-        <source>下载中</source>
-        <translation>Downloading</translation>
-    </message>
-    <message>
-        <source>再生中</source>
-        <translation>Regenerating</translation>
-    </message>
-    <message>
         <source>初始化中</source>
         <translation>Initialising</translation>
     </message>
@@ -5129,6 +5101,22 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>停止采集/转发失败，请重试</source>
         <translation>Stopping recording/forwarding failed, please try again</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>上传中</source>
+        <translation>Uploading</translation>
+    </message>
+    <message>
+        <source>下载中</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>再生中</source>
+        <translation>Regenerating</translation>
     </message>
 </context>
 <context>

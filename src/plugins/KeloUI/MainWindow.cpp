@@ -579,31 +579,8 @@ QString MainWindow::TimeText(quint32 seconds)
 
 QString MainWindow::StateText(SystemState state)
 {
-    const char* source = StateSource(state);
-    return source ? tr(source) : QString();
-}
-
-const char* MainWindow::StateSource(SystemState state)
-{
-    switch (state) {
-    case SystemState::Error:
-        return QT_TR_NOOP("错误");
-    case SystemState::Idle:
-        return QT_TR_NOOP("空闲中");
-    case SystemState::Collecting:
-        return QT_TR_NOOP("采集中");
-    case SystemState::Playback:
-        return QT_TR_NOOP("回放中");
-    case SystemState::Forwarding:
-        return QT_TR_NOOP("转发中");
-    case SystemState::Uploading:
-        return QT_TR_NOOP("上传中");
-    case SystemState::Downloading:
-        return QT_TR_NOOP("下载中");
-    case SystemState::Regenerating:
-        return QT_TR_NOOP("再生中");
-    }
-    return nullptr;
+    const char* source = RunWords::stateSource(state);
+    return source ? QCoreApplication::translate("RunWords", source) : QString();
 }
 
 void MainWindow::ConnectServices()
@@ -1007,10 +984,10 @@ void MainWindow::ReportChangeDuringDrop(SystemState held, SystemState reported)
     default:
         break;
     }
-    const char* state = StateSource(reported);
+    const char* state = RunWords::stateSource(reported);
     const LogText text = run ? LogText("MainWindow", QT_TR_NOOP("连接断开期间%1已结束")).arg(LogText("MainWindow", run))
                              : LogText("MainWindow", QT_TR_NOOP("连接断开期间设备状态已变为%1"))
-                                   .arg(state ? LogText("MainWindow", state) : LogText());
+                                   .arg(state ? LogText("RunWords", state) : LogText());
     // A transfer is this PC's own: its end was told when it ended here, with its reason, and the
     // record manager fetched the list after it. A second notice would tell it again.
     const bool transfer = held == SystemState::Uploading || held == SystemState::Downloading;

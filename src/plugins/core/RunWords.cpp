@@ -38,16 +38,36 @@ QString RunWords::stateWord(SystemState state)
 {
     switch (state) {
     case SystemState::Idle:
-        return tr("空闲中");
     case SystemState::Collecting:
-        return tr("采集中");
     case SystemState::Playback:
-        return tr("回放中");
     case SystemState::Forwarding:
-        return tr("转发中");
+        return tr(stateSource(state));
     default:
         return QString();
     }
+}
+
+const char* RunWords::stateSource(SystemState state)
+{
+    switch (state) {
+    case SystemState::Error:
+        return QT_TR_NOOP("错误");
+    case SystemState::Idle:
+        return QT_TR_NOOP("空闲中");
+    case SystemState::Collecting:
+        return QT_TR_NOOP("采集中");
+    case SystemState::Playback:
+        return QT_TR_NOOP("回放中");
+    case SystemState::Forwarding:
+        return QT_TR_NOOP("转发中");
+    case SystemState::Uploading:
+        return QT_TR_NOOP("上传中");
+    case SystemState::Downloading:
+        return QT_TR_NOOP("下载中");
+    case SystemState::Regenerating:
+        return QT_TR_NOOP("再生中");
+    }
+    return nullptr;
 }
 
 QString RunWords::stateName(quint8 cmd, SystemState state)

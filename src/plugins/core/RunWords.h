@@ -26,6 +26,9 @@ public:
     static QString title(quint8 cmd);
     // A run state as it is named; empty for a state the instrument does not report.
     static QString stateWord(SystemState state);
+    // Every run state's name untranslated, for the status bar and the log (context "RunWords");
+    // null for a value that is no state.
+    static const char* stateSource(SystemState state);
 
     // Its answer in time, whoever sent it: a refusal is told, a start or stop done is not.
     static Told answered(quint8 cmd, bool done);

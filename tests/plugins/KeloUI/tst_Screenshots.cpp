@@ -369,7 +369,7 @@ private slots:
         // The collection page's progress poll carries the elapsed time.
         emit ProtocolManager::instance()->ProgressUpdate(3725, 0);
         QCOMPARE(w.findChild<QLabel*>("label_global_status")->text(),
-                 QCoreApplication::translate("MainWindow", "采集中"));
+                 QCoreApplication::translate("RunWords", "采集中"));
         QCOMPARE(w.findChild<QLabel*>("label_DurationTime")->text(), QStringLiteral("01:02:05"));
         QCoreApplication::processEvents();
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "collecting")));
