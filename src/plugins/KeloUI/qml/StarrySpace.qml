@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Shapes 1.12
 import QtQuick.Controls 2.12
 import Cpp.SkyvaneManager 1.0
+import "SystemInk.js" as SystemInk
 
 // Sky plot of the receiver's satellites: north up, azimuth clockwise, the horizon on the outer
 // circle and the zenith in the centre; a legend switches systems on and off. Details go in boxes
@@ -36,15 +37,6 @@ Rectangle {
         var d = Object.assign({}, disabledSystems);
         d[sysindex] = systemEnabled(sysindex);
         disabledSystems = d;
-    }
-    // A system's colour as text on the light panels: a light one (the 518's B3I light blue) is
-    // darkened until it reads; on a marker of a light colour the number is black.
-    function isLight(c) {
-        var k = Qt.darker(c, 1.0);
-        return 0.299 * k.r + 0.587 * k.g + 0.114 * k.b > 0.6;
-    }
-    function ink(c) {
-        return isLight(c) ? Qt.darker(c, 2.5) : c;
     }
     function detailShown(key) {
         return starDetailStatusMap[key] === true;
@@ -179,7 +171,7 @@ Rectangle {
                 delegate: Text {
                     objectName: "systemCount"
                     text: modelData.name + ": " + root.satelliteCount(index)
-                    color: root.ink(modelData.color)
+                    color: SystemInk.ink(modelData.color)
                     font.pixelSize: 20
                 }
             }
@@ -203,7 +195,7 @@ Rectangle {
                     objectName: "detailLine"
                     property string system: modelData.system
                     property int prn: modelData.prn
-                    Text { width: 90; text: modelData.system + " " + modelData.prn; color: root.ink(modelData.color); font.pixelSize: 14 }
+                    Text { width: 90; text: modelData.system + " " + modelData.prn; color: SystemInk.ink(modelData.color); font.pixelSize: 14 }
                     Text { width: 60; text: modelData.elv + "°"; font.pixelSize: 14 }
                     Text { width: 60; text: modelData.azi + "°"; font.pixelSize: 14 }
                 }
@@ -571,7 +563,7 @@ Rectangle {
                                 objectName: "markerNumber"
                                 anchors.centerIn: parent
                                 text: marker.prn
-                                color: systemLayer.system && root.isLight(systemLayer.system.color) ? "black" : "white"
+                                color: systemLayer.system && SystemInk.isLight(systemLayer.system.color) ? "black" : "white"
                                 font.bold: true
                                 font.pixelSize: 12
                             }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Shapes 1.12
 import QtQuick.Controls 2.12
 import Cpp.SkyvaneManager 1.0
+import "SystemInk.js" as SystemInk
 
 // Carrier-to-noise bars of the receiver's satellites: one chart per display system, one group
 // of bars per satellite, one bar per band; a legend switches bands on and off.
@@ -40,15 +41,6 @@ Rectangle {
     function bandColor(sysindex, column) {
         var bands = starFrequent[sysindex];
         return bands && bands[column] ? bands[column].color : "grey";
-    }
-    // A system's colour as text on the light panels: a light one (the 518's B3I light blue) is
-    // darkened until it reads.
-    function isLight(c) {
-        var k = Qt.darker(c, 1.0);
-        return 0.299 * k.r + 0.587 * k.g + 0.114 * k.b > 0.6;
-    }
-    function ink(c) {
-        return isLight(c) ? Qt.darker(c, 2.5) : c;
     }
     function toggleBand(sysindex, column) {
         var d = Object.assign({}, disabledBands);
@@ -209,7 +201,7 @@ Rectangle {
                     y: 0
                     objectName: "systemCaption"
                     text: root.starSystem[sysindex] ? root.starSystem[sysindex].name : ""
-                    color: root.starSystem[sysindex] ? root.ink(root.starSystem[sysindex].color) : "black"
+                    color: root.starSystem[sysindex] ? SystemInk.ink(root.starSystem[sysindex].color) : "black"
                     font.pixelSize: 16
                     font.bold: true
                 }
