@@ -562,13 +562,15 @@ ReplyOwner SystemSet2::replyOwner()
         const bool ip = Msg_Type(n.type) == Msg_Type::System && Msg_Cmd(n.cmd) == Msg_Cmd::SetIP;
         const bool clear = Msg_Type(n.type) == Msg_Type::RecordedManager && Msg_Cmd(n.cmd) == Msg_Cmd::DeleteAllRecord;
         const bool check = Msg_Type(n.type) == Msg_Type::System && Msg_Cmd(n.cmd) == Msg_Cmd::DeviceCheck;
-        if (n.outcome == ReplyOutcome::CheckLost && clear)
-            // The list is asked again; the figures wait for what it shows.
-            MessageDialog::ShowWord(RecordWords::clearAll(n));
-        else if (clear && !RecordWords::clearAll(n).isEmpty())
-            // Told it, the figures it left are asked for again.
-            endClearAll(RecordWords::clearAll(n));
-        else if (check && (n.outcome == ReplyOutcome::TimedOut || n.outcome == ReplyOutcome::Cut))
+        if (clear) {
+            const ReplyWords::Told told = RecordWords::clearAll(n);
+            if (n.outcome == ReplyOutcome::CheckLost)
+                // The list is asked again; the figures wait for what it shows.
+                MessageDialog::ShowWord(told);
+            else if (!told.isEmpty())
+                // Told it, the figures it left are asked for again.
+                endClearAll(told);
+        } else if (check && (n.outcome == ReplyOutcome::TimedOut || n.outcome == ReplyOutcome::Cut))
             endCheck(n.seq, n.outcome == ReplyOutcome::Cut);
         else if (ip && n.request.size() >= 4)
             networkChangeEnded(n);
