@@ -126,7 +126,7 @@ def untranslatable_log_texts(source_dir):
             rel = os.path.relpath(path, source_dir).replace(os.sep, '/')
             with open(path, encoding='utf-8') as f:
                 code = strip_comments(f.read())
-            if rel.startswith('plugins/core/FileLogger.') or rel.startswith('plugins/core/LogText.'):
+            if rel.startswith('plugins/core/base/FileLogger.') or rel.startswith('plugins/core/base/LogText.'):
                 # Its notices are marked texts translated for the panel only.
                 for call in TRANSLATED_NOW.finditer(code):
                     line = code.count('\n', 0, call.start()) + 1

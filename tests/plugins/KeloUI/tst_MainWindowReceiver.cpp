@@ -1,6 +1,6 @@
 #include <UiTestSupport.h>
 
-#include "Subwindow/ReceiverTestSupport.h"
+#include "ReceiverTestSupport.h"
 
 #include <ConfigSetting.h>
 #include <MainWindow.h>
