@@ -1,7 +1,9 @@
 #include "BootScreen.h"
 
 #include "FramelessHelper.h"
+#include "InstrumentAddress.h"
 #include "StyleSheetLoader.h"
+#include "WindowRequests.h"
 #include "ui_BootScreen.h"
 
 #include <ConfigSetting.h>
@@ -10,7 +12,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QRegExp>
 #include <QScreen>
 
 #include <cmath>
@@ -40,6 +41,7 @@ BootScreen::BootScreen(QWidget* parent)
     ui->lineEdit_IP->setText(ProtocolManager::instance()->instrumentAddress());
     connect(ProtocolManager::instance(), &ProtocolManager::NetSuccess, this, &BootScreen::NetworkChange);
     connect(ProtocolManager::instance(), &ProtocolManager::ConnectFailed, this, [this] { onConnectFailed(); });
+    connect(this, &BootScreen::ChangeConnectIP, WindowRequests::instance(), &WindowRequests::instrumentAddressChanged);
 
     StyleSheetLoader::apply(this, QStringLiteral("silvery.css"));
     fitAddressField();
@@ -72,25 +74,6 @@ void BootScreen::fitAddressField()
     const QFontMetrics metrics(field->font());
     const int room = field->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
     field->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("255.255.255.255")) + qMax(0, room) + 2);
-}
-
-bool BootScreen::isValidAddress(const QString& text)
-{
-    static const QRegExp pattern(
-        QStringLiteral(
-            "\\b(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\b"),
-        Qt::CaseSensitive, QRegExp::RegExp);
-    return pattern.exactMatch(text);
-}
-
-QString BootScreen::normalisedAddress(const QString& text)
-{
-    // "010.001.000.009" is meant as decimal; stored as typed, a resolver that reads a leading
-    // zero as octal would connect to 8.1.0.9.
-    QStringList parts = text.split(QLatin1Char('.'));
-    for (QString& part : parts)
-        part = QString::number(part.toInt(nullptr, 10));
-    return parts.join(QLatin1Char('.'));
 }
 
 void BootScreen::NetworkChange(bool isSuccess)
@@ -128,12 +111,12 @@ void BootScreen::on_pbn_close_clicked()
 void BootScreen::on_pbn_ChangeIP_clicked()
 {
     const QString text = ui->lineEdit_IP->text();
-    if (!isValidAddress(text)) {
+    if (!InstrumentAddress::isValid(text)) {
         ui->lineEdit_IP->setStyleSheet(QStringLiteral("border:1px solid #f50000"));
         ui->lineEdit_IP->setToolTip(tr("IP不合法"));
         return;
     }
-    ConfigSetting::instance()->SetInit(ConfigKey::NetworkIp, normalisedAddress(text));
+    ConfigSetting::instance()->SetInit(ConfigKey::NetworkIp, InstrumentAddress::normalised(text));
     emit ChangeConnectIP();
     ui->stackedWidget->setCurrentIndex(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstrumentAddress.h"
 #include "keloui_global.h"
 
 #include <QMainWindow>
@@ -23,10 +24,9 @@ public:
     static BootScreen* instance();
     ~BootScreen() override;
 
-    // Four dot-separated decimal parts of 0 to 255, leading zeros allowed within three digits.
-    static bool isValidAddress(const QString& text);
-    // A valid address with its leading zeros dropped ("010.001.000.009" → "10.1.0.9").
-    static QString normalisedAddress(const QString& text);
+    // The address rule, as the field here applies it.
+    static bool isValidAddress(const QString& text) { return InstrumentAddress::isValid(text); }
+    static QString normalisedAddress(const QString& text) { return InstrumentAddress::normalised(text); }
 
 signals:
     void ChangeConnectIP();

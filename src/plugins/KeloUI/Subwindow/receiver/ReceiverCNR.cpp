@@ -4,6 +4,8 @@
 
 #include "SkyvaneManager.h"
 #include "ValueText.h"
+#include "WindowPresenter.h"
+#include "WindowRequests.h"
 
 #include <ConfigSetting.h>
 #include <ProtocolManager.h>
@@ -30,7 +32,15 @@ bool shortResetVariant()
 
 ReceiverCNR* ReceiverCNR::Instance()
 {
-    static ReceiverCNR* window = new ReceiverCNR;
+    static ReceiverCNR* window = [] {
+        auto* w = new ReceiverCNR;
+        // The window of the system shows the receiver's output when a forwarding run asks for it.
+        connect(WindowRequests::instance(), &WindowRequests::receiverOutputWanted, w, [w] {
+            WindowPresenter::present(w);
+            emit w->SetReceiverOutputStatus(true);
+        });
+        return w;
+    }();
     return window;
 }
 

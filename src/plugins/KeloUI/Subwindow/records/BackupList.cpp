@@ -14,6 +14,7 @@
 #include <StandardMessageBox.h>
 #include <StyleSheetLoader.h>
 #include <WindowPresenter.h>
+#include <WindowRequests.h>
 
 #include <ConfigSetting.h>
 #include <LocalRecordStore.h>
@@ -67,7 +68,12 @@ DeviceInfo BackupList::s_deviceInfo;
 
 BackupList* BackupList::instance()
 {
-    static BackupList* list = new BackupList(nullptr);
+    static BackupList* list = [] {
+        auto* l = new BackupList(nullptr);
+        // The list of the system shows again when an import is over.
+        connect(WindowRequests::instance(), &WindowRequests::backupListWanted, l, [l] { WindowPresenter::present(l); });
+        return l;
+    }();
     return list;
 }
 

@@ -3,14 +3,14 @@
 #include "RecordBands.h"
 #include "ui_RecordImport.h"
 
-#include "BackupList.h"
+#include "RecordImportCopy.h"
 
 #include <DialogSeam.h>
 #include <SimpleDropEvent.h>
 #include <SizeText.h>
 #include <StandardMessageBox.h>
 #include <StyleSheetLoader.h>
-#include <WindowPresenter.h>
+#include <WindowRequests.h>
 
 #include <ConfigSetting.h>
 #include <LocalRecordStore.h>
@@ -68,6 +68,7 @@ void RecordImport::setFreeSpaceForTest(FreeSpace f)
 RecordImport::RecordImport(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::RecordImport)
+    , m_copy(std::make_unique<RecordImportCopy>())
     , m_frame(this, FramelessHelper::PlainWindow)
 {
     ui->setupUi(this);
@@ -106,8 +107,13 @@ RecordImport::RecordImport(QWidget* parent)
     LoadStyleSheet(QStringLiteral("silvery.css"));
     StartNameTimer();
 
-    connect(&m_copy, &RecordImportCopy::ProcessUpdate, this, &RecordImport::ProcessUpdate);
-    connect(&m_copy, &RecordImportCopy::CopyResult, this, &RecordImport::CopyResult);
+    connect(m_copy.get(), &RecordImportCopy::ProcessUpdate, this, &RecordImport::ProcessUpdate);
+    connect(m_copy.get(), &RecordImportCopy::CopyResult, this, &RecordImport::CopyResult);
+}
+
+RecordImportCopy& RecordImport::copyJob()
+{
+    return *m_copy;
 }
 
 RecordImport::~RecordImport()
@@ -557,7 +563,7 @@ bool RecordImport::checkRecordParam()
 
 void RecordImport::on_pushButton_add_clicked()
 {
-    if (m_copy.isRunning() || !CheckRecordParam())
+    if (m_copy->isRunning() || !CheckRecordParam())
         return;
     RecordEx job = m_record;
     job.BuildIndex();
@@ -589,11 +595,11 @@ void RecordImport::on_pushButton_add_clicked()
         resumeAutomaticName();
         return;
     }
-    m_copy.setDeleteSources(answer == 0);
-    m_copy.setRecord(job);
-    m_copy.setFiles(files);
-    m_copy.setStore(LocalRecordStore::baseFolder(), LocalRecordStore::currentDeviceFolder());
-    m_copy.start(QThread::InheritPriority);
+    m_copy->setDeleteSources(answer == 0);
+    m_copy->setRecord(job);
+    m_copy->setFiles(files);
+    m_copy->setStore(LocalRecordStore::baseFolder(), LocalRecordStore::currentDeviceFolder());
+    m_copy->start(QThread::InheritPriority);
 }
 
 void RecordImport::ProcessUpdate(int percent)
@@ -605,7 +611,7 @@ void RecordImport::CopyResult(bool success)
 {
     if (success) {
         QString text = tr("导入记录文件成功");
-        const QStringList kept = m_copy.keptSources();
+        const QStringList kept = m_copy->keptSources();
         if (!kept.isEmpty())
             text += QLatin1Char('\n') + tr("以下原始文件超出记录大小，未全部导入，已保留：") + QLatin1Char('\n')
                   + kept.join(QLatin1Char('\n'));
@@ -624,7 +630,7 @@ void RecordImport::ResetAndClose()
     ClearFileTable();
     close();
     ui->progressBar->setValue(0);
-    WindowPresenter::present(BackupList::instance());
+    emit WindowRequests::instance()->backupListWanted();
 }
 
 void RecordImport::on_toolButton_clicked()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "RecordImportCopy.h"
 #include "keloui_global.h"
 
 #include <FramelessHelper.h>
@@ -10,8 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
+class RecordImportCopy;
 
 namespace Ui {
 class RecordImport;
@@ -46,7 +47,7 @@ public:
     int bandsPerFile() const { return m_bandsPerFile; }
     int bandsPerCard() const { return m_bandsPerCard; }
     const RecordEx& recordDescription() const { return m_record; }
-    RecordImportCopy& copyJob() { return m_copy; }
+    RecordImportCopy& copyJob();
     bool nameTimerRunning() const { return m_nameTimer != 0; }
 
     bool CheckRecordParam();
@@ -103,7 +104,7 @@ private:
     void fail(const QString& title, const QString& text);
 
     Ui::RecordImport* ui;
-    RecordImportCopy m_copy;
+    std::unique_ptr<RecordImportCopy> m_copy;
     int m_bandsPerFile = 0;
     int m_bandsPerCard = 0;
     int m_channels = 0;

@@ -3,7 +3,6 @@
 #include "ui_CollectSet.h"
 
 #include "MessageDialog.h"
-#include "ReceiverCNR.h"
 #include "RunCommandReplies.h"
 #include "TimeSeletor.h"
 
@@ -12,6 +11,7 @@
 #include <RecordAssist.h>
 #include <RunStatus.h>
 #include <WindowPresenter.h>
+#include <WindowRequests.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1013,9 +1013,7 @@ bool CollectSet::buildRecordParam()
 void CollectSet::showReceiverOutput()
 {
     // A forwarding run of this variant relays the receiver's output: its window shows it.
-    ReceiverCNR* window = ReceiverCNR::Instance();
-    WindowPresenter::present(window);
-    emit window->SetReceiverOutputStatus(true);
+    emit WindowRequests::instance()->receiverOutputWanted();
 }
 
 void CollectSet::chooseTime(quint8 mode)

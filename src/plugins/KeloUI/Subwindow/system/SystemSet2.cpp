@@ -1,12 +1,13 @@
 #include "SystemSet2.h"
 #include "ui_SystemSet2.h"
 
-#include "BootScreen.h"
 #include "DialogSeam.h"
+#include "InstrumentAddress.h"
 #include "MessageDialog.h"
 #include "RecordText.h"
 #include "SizeText.h"
 #include "ValueText.h"
+#include "WindowRequests.h"
 
 #include <AppPaths.h>
 #include <ConfigSetting.h>
@@ -79,8 +80,8 @@ QString megahertzText(uint hertz)
 // 65535. `ipText` becomes the decimal form; false when either text is no such value.
 bool controlAddress(QString& ipText, const QString& portText, QString* host, quint16* port)
 {
-    if (BootScreen::isValidAddress(ipText))
-        ipText = BootScreen::normalisedAddress(ipText);
+    if (InstrumentAddress::isValid(ipText))
+        ipText = InstrumentAddress::normalised(ipText);
     QHostAddress address;
     bool numberOk = false;
     const uint number = portText.toUInt(&numberOk);
@@ -124,7 +125,8 @@ SystemSet2::SystemSet2(QWidget* parent)
     ui->listView_cst->setModel(m_customModel);
 
     ProtocolManager* protocol = ProtocolManager::instance();
-    connect(BootScreen::instance(), &BootScreen::ChangeConnectIP, this, &SystemSet2::slot_ChangeConnectIP);
+    connect(WindowRequests::instance(), &WindowRequests::instrumentAddressChanged, this,
+            &SystemSet2::slot_ChangeConnectIP);
     connect(this, &SystemSet2::PrintSystemLog, FileLogger::instance(), &FileLogger::slot_LogMessage);
     connect(protocol, &ProtocolManager::UpdateDeviceInfo, this, &SystemSet2::slot_update_device_info);
     connect(protocol, &ProtocolManager::SetIPSuccess, this, &SystemSet2::slot_SetIPSuccess);
@@ -380,7 +382,7 @@ void SystemSet2::updateHeldButtons()
 void SystemSet2::takeAddress(const QString& address)
 {
     // The running link keeps its address; the next connection takes the new one.
-    store(ConfigKey::NetworkIp, BootScreen::normalisedAddress(address));
+    store(ConfigKey::NetworkIp, InstrumentAddress::normalised(address));
     ui->lineEdit_IP->setText(setting(ConfigKey::NetworkIp).toString());
 }
 

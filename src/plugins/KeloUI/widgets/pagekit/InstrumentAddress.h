@@ -1,0 +1,16 @@
+#pragma once
+
+#include "keloui_global.h"
+
+#include <QString>
+
+// The instrument's address as the person types it, wherever it is typed (the boot screen, the
+// settings page).
+class KELOUI_EXPORT InstrumentAddress
+{
+public:
+    // Four dot-separated decimal parts of 0 to 255, leading zeros allowed within three digits.
+    static bool isValid(const QString& text);
+    // A valid address with its leading zeros dropped ("010.001.000.009" → "10.1.0.9").
+    static QString normalised(const QString& text);
+};

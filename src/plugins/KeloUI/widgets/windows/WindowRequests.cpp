@@ -1,0 +1,7 @@
+#include "WindowRequests.h"
+
+WindowRequests* WindowRequests::instance()
+{
+    static WindowRequests* requests = new WindowRequests;
+    return requests;
+}
