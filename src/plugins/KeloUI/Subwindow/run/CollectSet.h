@@ -6,6 +6,7 @@
 #include <MsgHeader.h>
 #include <RecordParam.h>
 #include <ReplyOwner.h>
+#include <SceneValues.h>
 #include <SyncDeviceState.h>
 #include <SystemState.h>
 
@@ -33,7 +34,7 @@ class QGridLayout;
 // never sets the run state itself: it sends through ProtocolManager and follows RunStatus, and
 // it mirrors a run that the instrument reports as already going. A start or stop waits in
 // ProtocolManager's reply table: its own result, its expiry or a link drop ends the wait.
-class KELOUI_EXPORT CollectSet : public QWidget
+class KELOUI_EXPORT CollectSet : public QWidget, public SceneValues
 {
     Q_OBJECT
 public:
@@ -46,9 +47,8 @@ public:
     ~CollectSet() override;
 
     // The transponder-scene manager saves and restores bands, bit width and attenuation here.
-    // Each output pointer may be null.
-    void getSceneConfig(QVector<quint32>* bands, int* bitWidth, int* attenuation);
-    void applySceneConfig(const QVector<quint32>& bands, int bitWidth, int attenuation);
+    void getSceneConfig(QVector<quint32>* bands, int* bitWidth, int* attenuation) override;
+    void applySceneConfig(const QVector<quint32>& bands, int bitWidth, int attenuation) override;
 
     // What the page holds, for the windows around it and for tests.
     // The start or stop of this page that waits in ProtocolManager's reply table, or none.

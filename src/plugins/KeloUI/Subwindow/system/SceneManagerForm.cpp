@@ -1,7 +1,7 @@
 #include "SceneManagerForm.h"
 #include "ui_SceneManagerForm.h"
 
-#include "CollectSet.h"
+#include "SceneValues.h"
 
 #include <DialogSeam.h>
 #include <FolderOpener.h>
@@ -35,9 +35,9 @@ QLabel* label(const QString& text, const QString& name, QWidget* parent)
 }
 } // namespace
 
-SceneManagerForm::SceneManagerForm(CollectSet* collectSet, QWidget* parent)
+SceneManagerForm::SceneManagerForm(SceneValues* collection, QWidget* parent)
     : QWidget(parent)
-    , m_collect(collectSet)
+    , m_collect(collection)
     , ui(new Ui::SceneManagerForm)
 {
     ui->setupUi(this);

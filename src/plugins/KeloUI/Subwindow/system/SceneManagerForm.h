@@ -6,7 +6,7 @@
 #include <QVector>
 #include <QWidget>
 
-class CollectSet;
+class SceneValues;
 
 namespace Ui {
 class SceneManagerForm;
@@ -44,7 +44,8 @@ public:
         }
     };
 
-    SceneManagerForm(CollectSet* collectSet, QWidget* parent = nullptr);
+    // `collection` is the collection page, whose bands, bit width and attenuation a scene holds.
+    SceneManagerForm(SceneValues* collection, QWidget* parent = nullptr);
     ~SceneManagerForm() override;
 
     QString scenePath() const { return m_scenePath; }
@@ -67,7 +68,7 @@ private:
     static QString filter();
     void message(bool critical, const QString& title, const QString& text);
 
-    CollectSet* m_collect;
+    SceneValues* m_collect;
     QString m_scenePath;
     QDir m_folder;
     bool m_initialised = false;
