@@ -9,6 +9,7 @@
 
 #include <ConfigSetting.h>
 #include <ProtocolManager.h>
+#include <ReceiverDataTransportManager.h>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,7 +35,9 @@ ReceiverCNR* ReceiverCNR::Instance()
 {
     static ReceiverCNR* window = [] {
         auto* w = new ReceiverCNR;
-        // The window of the system shows the receiver's output when a forwarding run asks for it.
+        // The window of the system: it reads every receiver manager that comes, and shows the
+        // receiver's output when a forwarding run asks for it.
+        SkyvaneManager::bindEach(w, [w](SkyvaneManager* manager) { w->bindTo(manager); });
         connect(WindowRequests::instance(), &WindowRequests::receiverOutputWanted, w, [w] {
             WindowPresenter::present(w);
             emit w->SetReceiverOutputStatus(true);
@@ -42,6 +45,21 @@ ReceiverCNR* ReceiverCNR::Instance()
         return w;
     }();
     return window;
+}
+
+void ReceiverCNR::bindTo(SkyvaneManager* manager)
+{
+    ReceiverDataTransportManager* relay = ReceiverDataTransportManager::Instance();
+    connect(this, &ReceiverCNR::cmdSend, relay, &ReceiverDataTransportManager::SendDataToReceiver,
+            Qt::QueuedConnection);
+    connect(this, &ReceiverCNR::SetReceiverOutputStatus, manager, &SkyvaneManager::dataTransportControl,
+            Qt::QueuedConnection);
+    connect(manager, &SkyvaneManager::UpdateInfo, this, &ReceiverCNR::UpdateInfo);
+    connect(relay, &ReceiverDataTransportManager::transport_status_change, this, &ReceiverCNR::StatusChange);
+    const QMap<int, QString>* rows = manager->sharedInfoRows();
+    setInfoSource(rows, manager->infoLock());
+    // The window outlives the manager: it must not read the rows after it.
+    connect(manager, &QObject::destroyed, this, [this, rows] { clearInfoSource(rows); });
 }
 
 ReceiverCNR::ReceiverCNR(QWidget* parent)

@@ -13,6 +13,7 @@ class QLabel;
 class QMutex;
 class QQuickWidget;
 class QTimer;
+class SkyvaneManager;
 
 // The receiver's monitoring window: the carrier-to-noise bar chart on the left, the position and
 // status rows of the receiver manager on the right, and below them a console for text commands,
@@ -64,6 +65,8 @@ private slots:
     void on_pbn_output_clicked();
 
 private:
+    // Takes the manager's rows and signals, and hands it the window's commands and output switch.
+    void bindTo(SkyvaneManager* manager);
     void markNotCurrent();
     // Greys the chart's bars while the rows are grey.
     void showChartCurrent(bool current);

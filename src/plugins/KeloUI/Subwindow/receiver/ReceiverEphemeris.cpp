@@ -6,6 +6,8 @@
 #include "SkyvaneManager.h"
 #include "WindowPlacement.h"
 
+#include <ReceiverDataTransportManager.h>
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -148,8 +150,28 @@ QString ReceiverEphemeris::fieldText(const char* record, int offset, int size)
 
 ReceiverEphemeris* ReceiverEphemeris::Instance()
 {
-    static ReceiverEphemeris* window = new ReceiverEphemeris;
+    // The window of the system reads every receiver manager that keeps ephemerides.
+    static ReceiverEphemeris* window = [] {
+        auto* w = new ReceiverEphemeris;
+        SkyvaneManager::bindEach(w, [w](SkyvaneManager* manager) {
+            if (manager->keepsEphemerides())
+                w->bindTo(manager);
+        });
+        return w;
+    }();
     return window;
+}
+
+void ReceiverEphemeris::bindTo(SkyvaneManager* manager)
+{
+    connect(this, &ReceiverEphemeris::updateEph, manager, &SkyvaneManager::clearnAndResend, Qt::QueuedConnection);
+    connect(manager, &SkyvaneManager::UpdateEphMap, this, &ReceiverEphemeris::ephMapUpdate);
+    connect(ReceiverDataTransportManager::Instance(), &ReceiverDataTransportManager::transport_status_change, this,
+            &ReceiverEphemeris::StatusChange);
+    const QMap<unsigned char, GPSEPH>* gps = manager->sharedGpsEphemerides();
+    setEphemerisSource(manager->sharedBd3Ephemerides(), gps, manager->ephemerisLocks());
+    // The window outlives the manager: it must not read the maps after it.
+    connect(manager, &QObject::destroyed, this, [this, gps] { clearEphemerisSource(gps); });
 }
 
 ReceiverEphemeris::ReceiverEphemeris(QWidget* parent)

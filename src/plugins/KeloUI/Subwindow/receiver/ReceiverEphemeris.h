@@ -16,6 +16,7 @@ class QLineEdit;
 class QMutex;
 class QPushButton;
 class PanelFit;
+class SkyvaneManager;
 
 // The broadcast ephemerides the receiver manager keeps: a BDS-3 tab and a GPS tab, each with the
 // satellites received, the fields of the selected satellite and a button that asks the receiver
@@ -82,6 +83,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Takes the manager's maps and updates, and asks it for fresh logs.
+    void bindTo(SkyvaneManager* manager);
     void measure();
     QComboBox* combo(int sysid) const;
     QPushButton* button(int sysid) const;

@@ -1,8 +1,5 @@
 #include "SkyvaneManager.h"
 
-#include "ReceiverCNR.h"
-#include "ReceiverEphemeris.h"
-
 #include <ConfigSetting.h>
 #include <ReceiverDataTransportManager.h>
 #include <ReceiverHandlerBase.h>
@@ -13,6 +10,9 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QtQml>
+
+#include <algorithm>
+#include <vector>
 
 using Ns::Skyvane::ReceiverHandlerBase;
 
@@ -77,6 +77,18 @@ QPointer<SkyvaneManager>& qmlManager()
     return manager;
 }
 
+// Those that bind to every manager as it comes (bindEach).
+struct Binder
+{
+    QPointer<QObject> receiver;
+    std::function<void(SkyvaneManager*)> bind;
+};
+std::vector<Binder>& binders()
+{
+    static std::vector<Binder> list;
+    return list;
+}
+
 QObject* provideManager(QQmlEngine* engine, QJSEngine*)
 {
     SkyvaneManager* m = qmlManager().data();
@@ -120,29 +132,28 @@ SkyvaneManager::SkyvaneManager(QObject* parent)
         connect(p, &UM98X::ephDataGPSChanged, this, &SkyvaneManager::um98x_ephDataGPSChanged, Qt::DirectConnection);
         connect(p, &UM98X::ephDataGLOChanged, this, &SkyvaneManager::um98x_ephDataGLOChanged, Qt::DirectConnection);
         connect(p, &UM98X::ephDataGALChanged, this, &SkyvaneManager::um98x_ephDataGALChanged, Qt::DirectConnection);
-
-        ReceiverEphemeris* eph = ReceiverEphemeris::Instance();
-        connect(eph, &ReceiverEphemeris::updateEph, this, &SkyvaneManager::clearnAndResend, Qt::QueuedConnection);
-        connect(this, &SkyvaneManager::UpdateEphMap, eph, &ReceiverEphemeris::ephMapUpdate);
-        connect(ReceiverDataTransportManager::Instance(), &ReceiverDataTransportManager::transport_status_change, eph,
-                &ReceiverEphemeris::StatusChange);
-        eph->setEphemerisSource(&m_bd3Eph, &m_gpsEph, m_ephLocks);
     }
 
-    ReceiverCNR* cnr = ReceiverCNR::Instance();
     ReceiverDataTransportManager* relay = ReceiverDataTransportManager::Instance();
-    connect(cnr, &ReceiverCNR::cmdSend, relay, &ReceiverDataTransportManager::SendDataToReceiver, Qt::QueuedConnection);
-    connect(cnr, &ReceiverCNR::SetReceiverOutputStatus, this, &SkyvaneManager::dataTransportControl,
-            Qt::QueuedConnection);
-    connect(this, &SkyvaneManager::UpdateInfo, cnr, &ReceiverCNR::UpdateInfo);
     connect(relay, &ReceiverDataTransportManager::ReceiverDataTransport, this, &SkyvaneManager::dataReceived,
             Qt::DirectConnection);
-    connect(relay, &ReceiverDataTransportManager::transport_status_change, cnr, &ReceiverCNR::StatusChange);
     // Direct, as the bytes are: the rows of a receiver that went are dropped before the next
     // receiver's first sentence is parsed.
     connect(relay, &ReceiverDataTransportManager::transport_status_change, this, &SkyvaneManager::relayStatusChanged,
             Qt::DirectConnection);
-    cnr->setInfoSource(&m_infoRows, &m_infoLock);
+
+    auto& list = binders();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Binder& b) { return b.receiver.isNull(); }),
+               list.end());
+    for (const Binder& b : list)
+        b.bind(this);
+}
+
+void SkyvaneManager::bindEach(QObject* receiver, std::function<void(SkyvaneManager*)> bind)
+{
+    if (SkyvaneManager* current = qmlManager().data())
+        bind(current);
+    binders().push_back(Binder{receiver, std::move(bind)});
 }
 
 SkyvaneManager::~SkyvaneManager()
@@ -154,10 +165,6 @@ SkyvaneManager::~SkyvaneManager()
         delete m_parser;
         m_parser = nullptr;
     }
-    // The windows outlive this manager as well: they must not read its members after it.
-    ReceiverCNR::Instance()->clearInfoSource(&m_infoRows);
-    if (!m_tx518)
-        ReceiverEphemeris::Instance()->clearEphemerisSource(&m_gpsEph);
     if (qmlManager() == this)
         qmlManager() = nullptr;
 }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Ns {
 namespace Skyvane {
 class ReceiverHandlerBase;
@@ -61,6 +63,19 @@ public:
     Q_INVOKABLE QJsonArray getStarFrequencyData() const { return m_bandData; }
 
     Ns::Skyvane::ReceiverHandlerBase* parser() const { return m_parser; }
+    // Hands `bind` the manager of the moment, if there is one, and every manager made after it,
+    // for as long as `receiver` lives. The receiver windows bind themselves so: the manager
+    // knows none of its views.
+    static void bindEach(QObject* receiver, std::function<void(SkyvaneManager*)> bind);
+    // What the windows read in place, each under its lock: the info rows under the info lock;
+    // the GPS and BDS-3 maps under the ephemeris locks (0 GPS, 1 BDS-3), kept by the UM98X
+    // parser alone. A window drops them when the manager goes.
+    const QMap<int, QString>* sharedInfoRows() const { return &m_infoRows; }
+    QMutex* infoLock() { return &m_infoLock; }
+    bool keepsEphemerides() const { return !m_tx518; }
+    const QMap<unsigned char, GPSEPH>* sharedGpsEphemerides() const { return &m_gpsEph; }
+    const QMap<unsigned char, BD3EPH>* sharedBd3Ephemerides() const { return &m_bd3Eph; }
+    QMutex* ephemerisLocks() { return m_ephLocks; }
     // Copies taken under the locks, for callers outside the views.
     QMap<int, QString> infoRows();
     QMap<unsigned char, GPSEPH> gpsEphemerides();
