@@ -8,6 +8,7 @@
 #include "DiskVolume.h"
 #include "FileLogger.h"
 #include "FreqBand.h"
+#include "FtpIniFile.h"
 #include "HeartMsg.h"
 #include "LastWords.h"
 #include "MsgHeader.h"
@@ -153,12 +154,9 @@ public:
     void DeviceUpdate(int kind, QString text);
     void GetServerPluginVersion();
 
-    // A configuration file on an FTP server. Stored as Base64 text of its AES-128 ciphertext
-    // when encrypted, as the plain text otherwise; a fetch always decodes the body as Base64.
-    // Each call holds the calling thread in a local event loop for at most kFtpIniTimeoutMs and
-    // returns true when the transfer finished without a network error. The port is 21 but
-    // for tests.
-    static constexpr int kFtpIniTimeoutMs = 3000;
+    // A configuration file on an FTP server, plain or AES-encrypted (FtpIniFile.h). Each call
+    // waits at most kFtpIniTimeoutMs and returns true when the transfer finished without error.
+    static constexpr int kFtpIniTimeoutMs = FtpIniFile::kTimeoutMs;
     static bool GetFtpIniFile(QString host, QString user, QString password, QString path, QString& content,
                               bool encrypted, quint16 port = 21);
     static bool SetFtpIniFile(QString host, QString user, QString password, QString path, QString& content,
