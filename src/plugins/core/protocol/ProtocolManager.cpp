@@ -1,10 +1,12 @@
 #include "ProtocolManager.h"
 
 #include "ConfigSetting.h"
+#include "ControlLink.h"
 #include "Crc32Mpeg2.h"
 #include "DevConfigCodec.h"
 #include "DeviceReportDecoder.h"
 #include "FrameBuffer.h"
+#include "FrameBytes.h"
 #include "FtpIniFile.h"
 #include "PluginManager.h"
 #include "PluginSpec.h"
@@ -23,15 +25,6 @@
 std::atomic<quint8> ProtocolManager::SourceMod{0};
 
 namespace {
-// The one receive buffer of the process: frames of the control link are cut from its front.
-FrameBuffer& receiveBuffer()
-{
-    static FrameBuffer buffer;
-    return buffer;
-}
-} // namespace
-
-namespace {
 // The command a log line names: a write of the store is command 12 on the wire, whatever the
 // table calls it.
 int wireCmd(quint8 type, quint8 cmd)
@@ -47,17 +40,14 @@ ProtocolManager::ProtocolManager(QObject* parent)
 {
     m_channelOverride = quint8(ConfigSetting::instance()->GetInit(ConfigKey::DebugEnableChannel).toInt());
 
-    m_link = new TcpConnect;
+    m_control = new ControlLink(SourceMod, this);
+    m_link = m_control->socket();
     connect(m_link, &TcpConnect::RecvData, this, &ProtocolManager::slot_tcp_dataRecv);
     connect(m_link, &TcpConnect::ConnectionChange, this, &ProtocolManager::slot_tcp_connectionChange);
     connect(m_link, &TcpConnect::ConnectFailed, this, &ProtocolManager::ConnectFailed);
-
-    m_heartbeatTimer = new QTimer(this);
-    m_heartbeatTimer->setInterval(kHeartbeatIntervalMs);
-    connect(m_heartbeatTimer, &QTimer::timeout, this, &ProtocolManager::slot_heartbeat_timer);
-    m_heartbeatTimeoutTimer = new QTimer(this);
-    m_heartbeatTimeoutTimer->setInterval(kHeartbeatIntervalMs);
-    connect(m_heartbeatTimeoutTimer, &QTimer::timeout, this, &ProtocolManager::slot_heartbeat_timeout_timer);
+    connect(m_control, &ControlLink::frameReceived, this, [this](const MsgHeader* frame) { ParseMsg(frame); });
+    connect(m_control, &ControlLink::instrumentAddressChanged, this, &ProtocolManager::InstrumentAddressChanged);
+    connect(m_control, &ControlLink::heartbeatTimeout, this, &ProtocolManager::HeartBeatTimeout);
     // Reads asked while a get of the store is open try again every 100 ms until it has left.
     m_valueReadTimer = new QTimer(this);
     m_valueReadTimer->setInterval(100);
@@ -100,7 +90,7 @@ ProtocolManager::ProtocolManager(QObject* parent)
 ProtocolManager::~ProtocolManager()
 {
     // The link thread must not outlive the object its signals are queued to.
-    delete m_link;
+    delete m_control;
 }
 
 ProtocolManager* ProtocolManager::instance()
@@ -122,43 +112,25 @@ bool ProtocolManager::findsQmlUi(const QStringList& pluginNames)
 
 void ProtocolManager::setHeartbeatInterval(int milliseconds)
 {
-    m_heartbeatTimer->setInterval(milliseconds);
-    m_heartbeatTimeoutTimer->setInterval(milliseconds);
+    m_control->setHeartbeatInterval(milliseconds);
 }
 
 // ---- frames ---------------------------------------------------------------------------------
 
 QByteArray ProtocolManager::U32toByte(uint value)
 {
-    QByteArray bytes(4, Qt::Uninitialized);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char((value >> (8 * i)) & 0xFF);
-    return bytes;
+    return FrameBytes::u32(value);
 }
 
 QByteArray ProtocolManager::U16toByte(ushort value)
 {
-    QByteArray bytes(2, Qt::Uninitialized);
-    bytes[0] = char(value & 0xFF);
-    bytes[1] = char(value >> 8);
-    return bytes;
+    return FrameBytes::u16(value);
 }
 
 QByteArray ProtocolManager::MsgHead(Target_Dev target, uchar card, ushort sequence, Msg_Type type, Msg_Cmd cmd,
                                     uint length)
 {
-    QByteArray head;
-    head.reserve(MsgHeader::kSize);
-    head.append(U32toByte(MsgHeader::kMagic));
-    head.append(char(MsgHeader::kVersion));
-    head.append(char(SourceMod.load()));
-    head.append(char(target));
-    head.append(char(card));
-    head.append(U16toByte(sequence));
-    head.append(char(type));
-    head.append(char(cmd));
-    head.append(U32toByte(length));
-    return head;
+    return FrameBytes::header(SourceMod.load(), target, card, sequence, type, cmd, length);
 }
 
 QByteArray ProtocolManager::MsgHeadToTerminal(uchar card, ushort sequence, Msg_Type type, Msg_Cmd cmd, uint length)
@@ -187,20 +159,12 @@ void ProtocolManager::SendCmdOK(bool ok)
 QByteArray ProtocolManager::MakeFrame(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, uchar card,
                                       Target_Dev target)
 {
-    const ushort sequence = m_sequence++;
-    QByteArray frame = MsgHead(target, card, sequence, type, cmd, uint(payload.size()));
-    frame.reserve(MsgHeader::kSize + payload.size() + MsgHeader::kCrcSize);
-    frame.append(payload);
-    frame.append(U32toByte(crc32Mpeg2(reinterpret_cast<const uchar*>(frame.constData()), uint(frame.size()))));
-    return frame;
+    return m_control->makeFrame(type, cmd, payload, card, target);
 }
 
 bool ProtocolManager::SendFrame(const QByteArray& frame)
 {
-    // The hand-off blocks until the link thread has run it, so it needs that thread alive.
-    if (!m_connected || !m_link->isRunning())
-        return false;
-    return emit m_link->SendData(frame);
+    return m_control->sendFrame(frame);
 }
 
 bool ProtocolManager::SendCmd(Msg_Type type, Msg_Cmd cmd, Target_Dev target, const ReplyOwner& owner)
@@ -565,37 +529,12 @@ void ProtocolManager::dropUnasked(Msg_Type type, uchar cmd)
 
 void ProtocolManager::slot_tcp_dataRecv(const QByteArray& data)
 {
-    // Bytes the link thread received before the PC closed the link reach this thread after the
-    // close, ahead of the link's fall: they answer nothing the PC still waits for. What came
-    // before a drop is read: nobody closed that link here.
-    if (m_closedHere)
-        return;
-    FrameBuffer& buffer = receiveBuffer();
-    buffer.append(data);
-    if (buffer.pending() == 0) {
-        qDebug() << "数据缓存区为空";
-        return;
-    }
-    ParseMsg(buffer);
+    m_control->received(data);
 }
 
 void ProtocolManager::ParseMsg(FrameBuffer& buffer)
 {
-    QByteArray frame;
-    for (;;) {
-        switch (buffer.takeFrame(frame)) {
-        case FrameBuffer::Next::Frame:
-            ParseMsg(reinterpret_cast<const MsgHeader*>(frame.constData()));
-            break;
-        case FrameBuffer::Next::NeedMore:
-        case FrameBuffer::Next::BadMagic:
-            return;
-        case FrameBuffer::Next::Oversized:
-            FileLogger::LogMessage(FileLogger::Error,
-                                   QT_TRANSLATE_NOOP("FileLogger", "接收数据长度超出上限，已清空接收缓存"));
-            return;
-        }
-    }
+    m_control->cut(buffer);
 }
 
 void ProtocolManager::ParseMsg(const MsgHeader* frame)
@@ -643,54 +582,40 @@ void ProtocolManager::DataChecker(QByteArray data)
 
 void ProtocolManager::ConnectTcp(QString host, quint16 port)
 {
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "开始连接网络 %1:%2"), host, port);
-    m_link->Connect(host, port);
-    if (host != m_instrumentAddress) {
-        m_instrumentAddress = host;
-        emit InstrumentAddressChanged(host);
-    }
+    m_control->connectTo(host, port);
 }
 
 QString ProtocolManager::instrumentAddress() const
 {
-    if (!m_instrumentAddress.isEmpty())
-        return m_instrumentAddress;
+    const QString address = m_control->instrumentAddress();
+    if (!address.isEmpty())
+        return address;
     return ConfigSetting::instance()->GetInit(ConfigKey::NetworkIp).toString();
 }
 
 bool ProtocolManager::DisConnectTcp()
 {
-    const bool stopped = m_link->Disconnect();
-    m_connected = false;
-    m_closedHere = true;
-    m_extendedHeartbeat = false;
-    return stopped;
+    return m_control->disconnect();
 }
 
 QString ProtocolManager::GetLocalIpAddress()
 {
-    if (!m_connected) {
-        FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "设备未连接，获取本地IP失败"));
-        return QString();
-    }
-    return ipInt2String(m_localAddress.toIPv4Address());
+    return m_control->localAddress();
+}
+
+bool ProtocolManager::isConnected() const
+{
+    return m_control->isConnected();
 }
 
 void ProtocolManager::HeartBeatCmd()
 {
-    const QByteArray frame = m_extendedHeartbeat
-                               ? MakeFrame(Msg_Type::System, Msg_Cmd::HeartBeatEx)
-                               : MakeFrame(Msg_Type::System, Msg_Cmd::HeartBeat, QByteArray(1, '\x01'));
-    SendFrame(frame);
+    m_control->sendHeartbeat();
 }
 
 void ProtocolManager::slot_tcp_connectionChange(bool connected)
 {
-    m_missedHeartbeats = 0;
-    m_connected = connected;
-    m_closedHere = false;
-    // Half a frame from the connection before must not become the front of the next one.
-    receiveBuffer().clear();
+    m_control->changed(connected);
     // Nothing asked on the link before is answered on the next one.
     const QList<OpenRequests::Request> cut = m_open.clear();
     m_listAnsweredAt = 0;
@@ -698,17 +623,10 @@ void ProtocolManager::slot_tcp_connectionChange(bool connected)
     m_lastWords.clear();
 
     if (connected) {
-        m_localAddress = m_link->GetLocalAddress();
-        HeartBeatCmd();
-        m_heartbeatTimer->start();
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "设备网络连接成功"));
+        m_control->cameUp();
     } else {
-        m_extendedHeartbeat = false;
         resetDeviceCapabilities();
-        m_localAddress = QHostAddress();
-        m_heartbeatTimeoutTimer->stop();
-        m_heartbeatTimer->stop();
-        FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "设备网络连接断开，等待重连"));
+        m_control->wentDown();
         for (const OpenRequests::Request& r : cut) {
             // A question past its wait has left already; the program's own check is nobody's.
             if ((Msg_Type(r.type) == Msg_Type::System && Msg_Cmd(r.cmd) == Msg_Cmd::DeviceCheck
@@ -747,64 +665,24 @@ void ProtocolManager::dropValueReads()
 
 void ProtocolManager::slot_heartbeat_timer()
 {
-    if (!m_connected)
-        return;
-    // The time-out still running means the last heartbeat has gone a second without a reply: that
-    // is a miss, counted now, before the next heartbeat leaves, so that a quick reply to the next
-    // one cannot hide it. A time-out armed only while idle would count a miss every second tick.
-    if (m_heartbeatTimeoutTimer->isActive()) {
-        slot_heartbeat_timeout_timer();
-        if (!m_heartbeatTimer->isActive())
-            return; // the third miss closed the link
-    }
-    HeartBeatCmd();
-    m_heartbeatTimeoutTimer->start();
+    m_control->heartbeatTick();
 }
 
 void ProtocolManager::slot_heartbeat_timeout_timer()
 {
-    // Fires by itself only when the heartbeat tick is late; either way one miss per heartbeat.
-    m_heartbeatTimeoutTimer->stop();
-    ++m_missedHeartbeats;
-    emit HeartBeatTimeout(m_missedHeartbeats);
-    if (m_missedHeartbeats < kHeartbeatMissLimit) {
-        FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "心跳超时,超时计数 %1"),
-                               m_missedHeartbeats);
-        return;
-    }
-    FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "心跳超时断开,超时计数 %1"),
-                           m_missedHeartbeats);
-    m_heartbeatTimer->stop();
-    m_link->Disconnect();
-    m_link->Reconnect();
-}
-
-void ProtocolManager::heartbeatAnswered()
-{
-    m_missedHeartbeats = 0;
-    m_heartbeatTimeoutTimer->stop();
+    m_control->heartbeatMissed();
 }
 
 // ---- System commands ------------------------------------------------------------------------
 
 uint ProtocolManager::ipString2Int(QString text)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return 0;
-    uint result = 0;
-    for (const QString& part : parts)
-        result = (result << 8) | uint(part.toInt());
-    return result;
+    return FrameBytes::ipToInt(text);
 }
 
 QString ProtocolManager::ipInt2String(uint address)
 {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg((address >> 24) & 0xFF)
-        .arg((address >> 16) & 0xFF)
-        .arg((address >> 8) & 0xFF)
-        .arg(address & 0xFF);
+    return FrameBytes::ipToText(address);
 }
 
 void ProtocolManager::sendSystem(Msg_Cmd cmd, const QByteArray& payload, uchar card)
@@ -874,7 +752,7 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
 {
     switch (Msg_Cmd(cmd)) {
     case Msg_Cmd::HeartBeat: {
-        heartbeatAnswered();
+        m_control->heartbeatAnswered();
         const HeartMsg msg = DeviceReportDecoder::decodeHeartMsg(payload, length);
         if (msg.Accepted != 0 && !m_qmlUi)
             SourceMod.store(msg.SourceId);
@@ -882,7 +760,7 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
         break;
     }
     case Msg_Cmd::HeartBeatEx: {
-        heartbeatAnswered();
+        m_control->heartbeatAnswered();
         m_heartbeatStatus.parseBufferContent(reinterpret_cast<const char*>(payload), int(length));
         const HeartMsg msg = DeviceReportDecoder::extendedHeartMsg(
             SourceMod.load(), m_heartbeatStatus.getSectionValue(QStringLiteral("Battery"), QStringLiteral("Charging")),
@@ -1954,7 +1832,7 @@ void ProtocolManager::readBandsStage(int freqNum, int bitNum)
         readDeviceBandsAndBits(values, freqNum, bitNum);
         FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "获取设备配置项信息成功"));
         if (UseProtocolEx())
-            m_extendedHeartbeat = true;
+            m_control->setExtendedHeartbeat(true);
         emit GetDeviceSettingsFinished();
     });
 }
@@ -2026,7 +1904,7 @@ void ProtocolManager::sendValueReads()
         m_valueReadTimer->stop();
         return;
     }
-    if (!m_connected) {
+    if (!isConnected()) {
         dropValueReads();
         return;
     }

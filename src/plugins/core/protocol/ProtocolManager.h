@@ -2,6 +2,7 @@
 
 #include "core_global.h"
 
+#include "ControlLink.h"
 #include "CustomFreqHZ.h"
 #include "DeviceCapabilities.h"
 #include "DeviceInfo.h"
@@ -76,8 +77,8 @@ class CORE_EXPORT ProtocolManager : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kHeartbeatIntervalMs = 1000;
-    static constexpr int kHeartbeatMissLimit = 3;
+    static constexpr int kHeartbeatIntervalMs = ControlLink::kHeartbeatIntervalMs;
+    static constexpr int kHeartbeatMissLimit = ControlLink::kHeartbeatMissLimit;
     // How long a request waits for the reply that confirms it: as long as the pages wait, and
     // for a record query as long as the record-list search keeps asking (two of its periods).
     static constexpr int kReplyWaitMs = 5000;
@@ -130,7 +131,7 @@ public:
     bool DisConnectTcp();
     QString GetLocalIpAddress();
     void HeartBeatCmd();
-    bool isConnected() const { return m_connected; }
+    bool isConnected() const;
 
     // The first of "KeloUI" and "KeloUI_Qml" in the host's plug-in order decides whether the
     // user interface is the QML one; that one keeps its own source id.
@@ -439,7 +440,6 @@ private:
     void askCheck(OpenRequests::Check check);
     static void dropUnasked(Msg_Type type, uchar cmd);
     void ParseSystemCmd(uchar cmd, const uchar* payload, uint length);
-    void heartbeatAnswered();
     void sendSystem(Msg_Cmd cmd, const QByteArray& payload = QByteArray(), uchar card = 0);
     // False, with a log line, when a reply is shorter than the fields it is read by.
     static bool hasLength(Msg_Type type, uchar cmd, uint length, uint needed);
@@ -517,19 +517,11 @@ private:
     QList<Notice> m_notices; // told once the frame being parsed is done with
     int m_parsing = 0;
 
-    ushort m_sequence = 0;
     quint8 m_deviceChannelCount = 0;
     quint8 m_channelOverride = 0;
-    TcpConnect* m_link = nullptr;
-    QHostAddress m_localAddress;
-    bool m_connected = false;
-    bool m_closedHere = false;   // DisConnectTcp until the link's next change arrives
-    QString m_instrumentAddress; // empty until the first ConnectTcp
+    ControlLink* m_control = nullptr;
+    TcpConnect* m_link = nullptr; // the control link's socket thread
     bool m_qmlUi = false;
-    QTimer* m_heartbeatTimer = nullptr;
-    QTimer* m_heartbeatTimeoutTimer = nullptr;
-    quint8 m_missedHeartbeats = 0;
-    bool m_extendedHeartbeat = false;
     QMemorySetting m_heartbeatStatus{QMemorySetting::COLLISION_REPLACE};
     QHash<int, CustomBand> m_customBands;
     DeviceInfo m_deviceInfo;
