@@ -327,6 +327,8 @@ private slots:
             << 3 << 1 << 1 << 8 << QByteArray(5, '\0') << QByteArray() << "no payload";
         QTest::newRow("record delete, its list short of its count: asked again")
             << 2 << 4 << 2 << 1 << QByteArray(4, '\0') << QByteArray() << "short list";
+        QTest::newRow("a record list longer than its count: lost, asked again, then settled by the next list")
+            << 2 << 4 << 2 << 1 << QByteArray(4, '\0') << QByteArray() << "long list";
         QTest::newRow("record delete, its list's descriptions failed: asked again")
             << 2 << 4 << 2 << 1 << QByteArray(4, '\0') << QByteArray() << "descriptions failed";
     }
@@ -379,6 +381,7 @@ private slots:
         if (!unread.isEmpty()) {
             const QByteArray first = unread == "no payload" ? QByteArray()
                                    : unread == "short list" ? QByteArray::fromHex("02000000")
+                                   : unread == "long list"  ? QByteArray::fromHex("000000000101010100000000")
                                                             : checkAnswer;
             m_pm->slot_tcp_dataRecv(frame(uchar(checkType), uchar(checkCmd), first));
             if (unread == "descriptions failed")

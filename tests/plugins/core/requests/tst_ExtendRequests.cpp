@@ -41,6 +41,11 @@ private slots:
             << QStringList{"00000003 0000000B", "00000002 0000000A 0000000B"}
             << QStringList{checking, "未能获取记录列表，以下请求的结果未知：\n删除记录 10",
                            "设备未及时应答，已重新获取记录列表：\n10 仍在设备上"};
+        QTest::newRow("delete, the list longer than its count: lost, asked again")
+            << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A")
+            << QStringList{"00000000 0000000A", "00000001 0000000A"}
+            << QStringList{checking, "未能获取记录列表，以下请求的结果未知：\n删除记录 10",
+                           "设备未及时应答，已重新获取记录列表：\n10 仍在设备上"};
         QTest::newRow("delete, the list without payload: lost, asked again")
             << int(COST_DeleteRecord) << QByteArray::fromHex("0000000A") << QStringList{"", "00000000"}
             << QStringList{checking, "未能获取记录列表，以下请求的结果未知：\n删除记录 10",
