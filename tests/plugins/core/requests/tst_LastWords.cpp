@@ -31,10 +31,12 @@ QByteArray le32(quint32 v)
 //   s0a sNa s1a     collection start of record a refused, settled idle, started
 //   p0a             playback start of a refused
 //   t1 tY           collection stop answered done, settled idle
+//   q1              playback stop answered done
 //   ~d0a            a word with nobody to tell keeps nothing
 // Sent: >da >ra (a delete, a remark of a), >c (a clearing), >s >p (a collection, playback start)
 // Seen: L:ab L:a=x,b  a list asked after the words (with remarks)   ^L:ab  one asked before
 //       C:a P:a I     a report: collecting a, playing a, idle        ^C:a   one asked before
+//       <L:ab =L:ab   one asked the place before the last word told, and at its place
 //   !  the link drops
 class tst_LastWords : public QObject
 {
@@ -56,6 +58,8 @@ private slots:
         QTest::newRow("not found, listed after") << "L:ab d2a L:ab | " + stillA;
         QTest::newRow("deleted, gone: nothing") << "L:ab d0a L:b | -";
         QTest::newRow("deleted, a list asked before the word: nothing") << "L:ab d0a ^L:ab L:b | -";
+        QTest::newRow("deleted, a list asked just before the word: nothing") << "L:ab d0a <L:ab L:b | -";
+        QTest::newRow("deleted, a list asked as the word was told") << "L:ab d0a =L:ab | " + stillA;
         QTest::newRow("checked deleted, listed after") << "dYa L:a | " + stillA;
         QTest::newRow("refused, gone later") << "L:ab d1a L:b | " + goneA;
         QTest::newRow("checked still there, gone later") << "dNa L:ab L:b L:b | " + goneA;
@@ -89,6 +93,8 @@ private slots:
             << "C:b tY C:b | 设备仍在采集/转发：记录 20240101120100（此前告知已停止）";
         QTest::newRow("stopped, idle after: nothing") << "s1a t1 I C:a | -";
         QTest::newRow("a stop of no run known keeps nothing") << "t1 C:a | -";
+        QTest::newRow("playback stop told while a collection runs, its record played after: nothing")
+            << "C:a q1 P:a | -";
         QTest::newRow("the link drops: nothing kept") << "L:ab d0a s0a ! L:ab C:a | -";
     }
     void aWordContradictedIsToldOnce()
@@ -99,6 +105,7 @@ private slots:
         const ReplyOwner owner(&page, [](const ReplyNotice&) {});
         QStringList told;
         quint64 seq = 1;
+        quint64 lastWord = 0; // the place of the last word told
         const auto take = [&](const QList<LastWords::Correction>& corrections) {
             for (const LastWords::Correction& c : corrections) {
                 QCOMPARE(c.notice.outcome, ReplyOutcome::Corrected);
@@ -108,9 +115,12 @@ private slots:
         };
         for (QString step : script.section(" | ", 0, 0).split(' ')) {
             ++seq;
-            const bool before = step.startsWith('^');
-            if (before)
+            const QChar when = step.at(0);
+            quint64 askedAt = seq;
+            if (when == '^' || when == '<' || when == '=') {
+                askedAt = when == '^' ? 0 : when == '<' ? lastWord - 1 : lastWord;
                 step.remove(0, 1);
+            }
             if (step == "!") {
                 words.clear();
             } else if (step.startsWith("L:")) {
@@ -124,7 +134,7 @@ private slots:
                         records << r;
                     }
                 }
-                take(words.listed(records, before ? 0 : seq));
+                take(words.listed(records, askedAt));
             } else if (step == "I" || step.startsWith("C:") || step.startsWith("P:")) {
                 SyncDeviceState state;
                 state.State = quint8(step == "I"             ? SystemState::Idle
@@ -132,7 +142,7 @@ private slots:
                                                              : SystemState::Playback);
                 if (step != "I")
                     (step.startsWith('C') ? state.Collect.RecordName : state.Playback.RecordName) = nameOf(step.at(2));
-                take(words.reported(state, before ? 0 : seq));
+                take(words.reported(state, askedAt));
             } else if (step.startsWith('>')) {
                 const QChar what = step.at(1);
                 const Msg_Type type =
@@ -157,6 +167,7 @@ private slots:
                                : kind == 'c' ? Msg_Cmd::DeleteAllRecord
                                : kind == 's' ? Msg_Cmd::StartRecord
                                : kind == 'p' ? Msg_Cmd::StartPlayback
+                               : kind == 'q' ? Msg_Cmd::StopPlayback
                                              : Msg_Cmd::StopRecord);
                 if (step.size() > 2)
                     n.request = le32(nameOf(step.at(2))) + step.section('=', 1).toUtf8();
@@ -167,6 +178,7 @@ private slots:
                 else
                     n.reply = QByteArray::fromHex("0100000000"); // an idle report
                 words.told(n, nobody ? ReplyOwner() : owner, seq);
+                lastWord = seq;
             }
         }
         QCOMPARE(told.isEmpty() ? QStringLiteral("-") : told.join(QStringLiteral(" | ")), script.section(" | ", 1));
