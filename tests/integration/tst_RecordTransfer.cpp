@@ -449,22 +449,32 @@ private slots:
         f.aheadForeign = foreign;
         // Slow enough that the PC has asked for the next block before the one after the extra comes.
         f.answerDelayMs = TestTime::ms(200);
+        // One ahead, the stop is pressed while the card owes the extra: it comes a third of a
+        // time-out after its request, so that the card cannot end before the press.
+        f.slowBlock = aheadFrom;
+        f.slowAnswerMs = ofTimeout(1, 3);
         m_transfer->cardFaults[1] = f;
         QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
         QVERIFY(m_assist->StartUploadCmdFromUI(freshRecord(), QStringLiteral("127.0.0.1"), 0));
         const auto counted = [this] {
             return m_assist->currentRecord().getSectionValue(QStringLiteral("Card0"), "UploadNum").toUInt();
         };
-        // On a busy machine the block after the extra may already show unasked, and end the card.
-        const auto ended = [this] { return m_transfer->channel(1) && m_transfer->channel(1)->finished(); };
-        QTRY_VERIFY_WITH_TIMEOUT(counted() >= 8 || (aheadFrom >= 0 && ended()), 30000);
+        const auto asked = [this] {
+            return m_transfer->channel(1) ? m_transfer->channel(1)->requests() : QList<quint32>();
+        };
+        if (aheadFrom < 0)
+            QTRY_VERIFY_WITH_TIMEOUT(counted() >= 8, 30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(asked().contains(quint32(aheadFrom)), 30000);
+        QVERIFY(!m_transfer->channel(1)->finished());
         const quint32 atStop = counted();
-        if (atStop >= 8) {
-            m_assist->StopUploadCmdFromUI();
-            // The stop returns at once; the channels follow their cards' streams to the end.
-            QCOMPARE(int(m_assist->GetLastMethod()), 5);
-        }
+        m_assist->StopUploadCmdFromUI();
+        // The stop returns at once; the channels follow their cards' streams to the end.
+        QCOMPARE(int(m_assist->GetLastMethod()), 5);
         QTRY_COMPARE_WITH_TIMEOUT(int(m_assist->GetLastMethod()), 1, 30000);
+        // Nothing is asked after the stop but what was owed.
+        if (aheadFrom >= 0)
+            QCOMPARE(asked().last(), quint32(aheadFrom));
         progress.flush();
         const quint32 kept = storedInformation().getSectionValue("Card0", "UploadNum").toUInt();
         if (aheadFrom < 0) {
