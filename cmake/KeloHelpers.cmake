@@ -54,7 +54,7 @@ endfunction()
 
 # One QtTest executable registered with CTest, headless. SHARDS n: a program whose run would
 # set the suite's length runs as n tests, name_1ofn..., each with every n-th test row
-# (tests/common/run-shard), started first.
+# (tests/common/run-shard, which fails a shard any of whose rows did not run), started first.
 function(kelo_add_qtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
