@@ -183,6 +183,17 @@ private slots:
         list->on_tbn_refresh_clicked();
         QTest::qWait(200);
         QVERIFY(UiTest::hasManyColours(m_shots.capture(list, "backup-list-offline")));
+        // The copy's row shows the names it stores, in columns the table shows.
+        const QStandardItemModel* model = list->model();
+        const auto rows = model->match(model->index(0, 0), Qt::EditRole, s.name, 1, Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        const auto* table = list->findChild<QTableView*>(QStringLiteral("tabel_local"));
+        QStringList shown;
+        for (int i = 0; i < s.bandNames.size(); ++i) {
+            QVERIFY(!table->isColumnHidden(BackupList::kFixedColumns + i));
+            shown << model->index(rows.first().row(), BackupList::kFixedColumns + i).data().toString();
+        }
+        QCOMPARE(shown, s.bandNames);
         list->hide();
     }
 };
