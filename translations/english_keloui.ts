@@ -773,6 +773,14 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>网络发送失败，设备地址的配置未更改</source>
         <translation>Network send failed; the instrument&apos;s address setting was not changed</translation>
     </message>
+    <message>
+        <source>设备应答无法读取，显示的仍是之前的%1</source>
+        <translation>The instrument&apos;s answer could not be read; the %1 shown is the one from before</translation>
+    </message>
+    <message>
+        <source>设备应答无法读取，无法确定自定义频段是否已保存，请重试</source>
+        <translation>The instrument&apos;s answer could not be read; whether the custom bands were saved is unknown. Please try again</translation>
+    </message>
 </context>
 <context>
     <name>DeviceAbout</name>
@@ -2008,6 +2016,14 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>%1：设备在超时后应答，显示的是该应答</source>
         <translation>%1: the instrument answered after its wait; its answer is shown</translation>
+    </message>
+    <message>
+        <source>设备应答不完整，已查询设备状态：%1</source>
+        <translation>The instrument&apos;s answer was incomplete; its state, asked for since: %1</translation>
+    </message>
+    <message>
+        <source>%1：设备应答不完整，结果未知</source>
+        <translation>%1: the instrument&apos;s answer was incomplete; the outcome is unknown</translation>
     </message>
 </context>
 <context>

@@ -251,18 +251,21 @@ private slots:
 
     void getWithoutWait_data()
     {
-        QTest::addColumn<bool>("oneUnanswered");
-        QTest::newRow("answered") << false;
+        QTest::addColumn<int>("before"); // 0 nothing, 1 a read never answered, 2 one answered too late
+        QTest::newRow("answered") << 0;
         // A read whose answer never came leaves at its expiry: the next read's answer is its own.
-        QTest::newRow("after a read left at its expiry") << true;
+        QTest::newRow("after a read left at its expiry") << 1;
+        // Its answer, past its quiet wait, comes first: it fits no read open and answers nothing.
+        QTest::newRow("after a read whose answer comes past its wait") << 2;
     }
     void getWithoutWait()
     {
-        QFETCH(bool, oneUnanswered);
+        QFETCH(int, before);
         QVERIFY(LinkTest::connectLink(*m_pm, *m_sim));
         QSignalSpy list(m_pm.get(), &ProtocolManager::ReceivedConfigValueList);
-        if (oneUnanswered) {
-            store().faults.silentGets = true;
+        if (before != 0) {
+            store().faults.silentGets = before == 1;
+            store().faults.holdGets = before == 2;
             m_pm->setConfigWaitForTest(TestTime::ms(200));
             QVERIFY(m_pm->GetDevConfig(kGroup, {"Bandwidth/Bandwidth"}));
             QTRY_VERIFY_WITH_TIMEOUT(!m_pm->isOpen(Msg_Type::System, Msg_Cmd::DevConfig), TestTime::ms(5000));
@@ -270,6 +273,10 @@ private slots:
             m_pm->setConfigWaitForTest(ProtocolManager::kConfigWaitMs);
         }
         QVERIFY(m_pm->GetDevConfig(kGroup, {"Bandwidth/Bandwidth", "MGC/MGC"}));
+        if (before == 2) {
+            store().faults.holdGets = false;
+            store().releaseHeldGets(*m_sim);
+        }
         QVERIFY(waitCount(list, 1));
         QCOMPARE(list.at(0).at(0).toStringList(), (QStringList{"40", "-12"}));
         // An empty list is a 5-byte reply, which tells nobody anything.
@@ -450,7 +457,10 @@ private slots:
         QFETCH(QString, line);
         switch (fault) {
         case 0:
+            // It fits no get of ours and answers nothing: the fetch fails once its wait and its
+            // quiet wait are out.
             store().faults.dropValues = 1;
+            m_pm->setConfigWaitForTest(TestTime::ms(300));
             break;
         case 1:
             store().faults.lyingCount = true;
@@ -469,7 +479,7 @@ private slots:
         clock.start();
         m_pm->GetDeviceConfigSettingData();
         QTRY_VERIFY(anyEndsWith(LinkTest::logTexts(log, FileLogger::Error), line));
-        QVERIFY(clock.elapsed() < ProtocolManager::kConfigWaitMs); // refused, not timed out
+        QVERIFY(clock.elapsed() < ProtocolManager::kConfigWaitMs); // refused, not waited out
         settle(200);
         QCOMPARE(finished.size(), 0);
         QVERIFY(m_pm->freqBands.isEmpty());

@@ -574,6 +574,8 @@ private slots:
         Extend518 panel;
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // The answer of the address change it sent.
+        panel.sendSetIp(0xC0A8010A, 0xFFFFFF00, 0xC0A80101);
         emit panel.PostCmdResult(COST_SetIp, QByteArray());
         captureMessages(QStringLiteral("extension-panel-message"), 1);
     }

@@ -54,25 +54,24 @@ ProtocolManager::ProtocolManager(QObject* parent)
     connect(m_valueReadTimer, &QTimer::timeout, this, &ProtocolManager::sendValueReads);
 
     DeviceReportDecoder::registerMetaTypes();
-    connect(&m_open, &OpenRequests::timedOut, this, &ProtocolManager::replyExpired, Qt::DirectConnection);
-    connect(&m_open, &OpenRequests::unanswered, this, &ProtocolManager::replyUnknown, Qt::DirectConnection);
-    connect(&m_open, &OpenRequests::checkNeeded, this, &ProtocolManager::askCheck, Qt::DirectConnection);
-    connect(
-        &m_open, &OpenRequests::checkLost, this,
-        [this](OpenRequests::Check, const QList<OpenRequests::Request>& lost) {
-            for (const OpenRequests::Request& r : lost)
-                notifyCheckLost(r);
-        },
-        Qt::DirectConnection);
-    // What answers each check: a state report that decodes; a record list whose count matches
-    // its length. The list's descriptions are the record-list service's to fetch (recordListIn,
-    // recordListFailed).
-    m_open.setVerifier(OpenRequests::Check::RunState, [](const QByteArray& report) {
+    m_desk.setWireCommand(wireCmd);
+    m_desk.setOwnLog([this](ReplyOutcome outcome, const OpenRequests::Request& r) { return logsItself(outcome, r); });
+    m_desk.setLostFinding([](const OpenRequests::Request& r) {
+        if (Msg_Type(r.type) != Msg_Type::RecordedManager)
+            return RecordCheck::Finding();
+        const RecordCheck::Finding unknown = RecordCheck::unknown(RecordCheck::ofRequest(r.cmd, r.sent));
+        // The log file keeps it in Chinese, whatever the interface shows.
+        FileLogger::LogMessage(FileLogger::Error,
+                               LogText(QT_TRANSLATE_NOOP("FileLogger", "记录核对失败：%1")).arg(unknown.line));
+        return unknown;
+    });
+    connect(&m_desk, &ReplyDesk::checkNeeded, this, &ProtocolManager::askCheck, Qt::DirectConnection);
+    m_desk.setVerifier(OpenRequests::Check::RunState, [](const QByteArray& report) {
         SyncDeviceState state;
         return DeviceReportDecoder::decodeSyncDeviceState(reinterpret_cast<const uchar*>(report.constData()),
                                                           uint(report.size()), &state);
     });
-    m_open.setVerifier(OpenRequests::Check::RecordList, [](const QByteArray& list) {
+    m_desk.setVerifier(OpenRequests::Check::RecordList, [](const QByteArray& list) {
         const quint32 count = list.size() < 4 ? 0 : qFromLittleEndian<quint32>(list.constData());
         // Compared in 64 bits: a lying count must not wrap into a match.
         return list.size() >= 4 && quint64(list.size()) - 4 == quint64(count) * 8;
@@ -269,89 +268,35 @@ int ProtocolManager::replyWaitMs(Msg_Type type, Msg_Cmd cmd) const
 
 bool ProtocolManager::isAwaiting(Msg_Type type, Msg_Cmd cmd) const
 {
-    return m_open.isWaiting(quint8(type), quint8(cmd));
+    return m_desk.table().isWaiting(quint8(type), quint8(cmd));
 }
 
 bool ProtocolManager::isOpen(Msg_Type type, Msg_Cmd cmd) const
 {
-    return m_open.isOpen(quint8(type), quint8(cmd));
+    return m_desk.table().isOpen(quint8(type), quint8(cmd));
 }
 
 QString ProtocolManager::openReason(Msg_Type type, Msg_Cmd cmd) const
 {
-    return m_open.reason(quint8(type), quint8(cmd));
+    return m_desk.table().reason(quint8(type), quint8(cmd));
 }
 
 void ProtocolManager::settle(quint64 seq)
 {
-    OpenRequests::Request r;
-    if (m_open.settleOne(seq, &r))
-        notify(ReplyOutcome::Settled, r);
+    m_desk.settle(seq);
 }
 
 bool ProtocolManager::sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
                                const ReplyOwner& owner)
 {
-    const OpenRequests::Rule rule = ruleOf(quint8(type), quint8(cmd));
-    // One open at a time: its answer could not be told from the next one's.
-    if (!rule.several && m_open.isOpen(quint8(type), quint8(cmd))) {
-        FileLogger::LogMessage(FileLogger::Warning,
-                               QT_TRANSLATE_NOOP("FileLogger", "同类请求尚未结束，未发送[类型:%1][指令:%2]"), int(type),
-                               wireCmd(quint8(type), quint8(cmd)));
-        return false;
-    }
-    if (!SendFrame(frame))
-        return false;
-    m_lastWords.sent(quint8(type), quint8(cmd), payload);
-    m_open.open(quint8(type), quint8(cmd), payload, owner);
-    return true;
+    return m_desk.send(quint8(type), quint8(cmd), payload, owner, [this, &frame] { return SendFrame(frame); })
+        == ReplyDesk::Sent::Out;
 }
 
 bool ProtocolManager::sendAwaited(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, uchar card,
                                   const ReplyOwner& owner)
 {
     return sendOpen(type, cmd, MakeFrame(type, cmd, payload, card), payload, owner);
-}
-
-void ProtocolManager::notify(ReplyOutcome outcome, const OpenRequests::Request& request, const QByteArray& reply,
-                             const RecordCheck::Finding& finding, bool unreadable)
-{
-    if (!request.owner.isSet())
-        return;
-    const ReplyNotice notice{
-        outcome,     request.type, request.cmd, request.sent, QByteArray(reply.constData(), reply.size()),
-        request.seq, finding,      unreadable};
-    // Kept until the link drops: a later list or report that shows otherwise is told (corrected).
-    m_lastWords.told(notice, request.owner, m_open.nextSeq());
-    m_notices.append(Notice{request.owner, notice});
-    if (m_parsing == 0)
-        flushNotices();
-}
-
-void ProtocolManager::tellCorrections(const QList<LastWords::Correction>& corrections)
-{
-    for (const LastWords::Correction& c : corrections) {
-        // The log file keeps it in Chinese, whatever the interface shows.
-        FileLogger::LogMessage(
-            FileLogger::Warning,
-            LogText(QT_TRANSLATE_NOOP("FileLogger", "与此前告知不符：%1")).arg(c.notice.finding.line));
-        m_notices.append(Notice{c.owner, c.notice});
-    }
-    if (m_parsing == 0)
-        flushNotices();
-}
-
-void ProtocolManager::notifyCheckLost(const OpenRequests::Request& request)
-{
-    if (Msg_Type(request.type) != Msg_Type::RecordedManager) {
-        notify(ReplyOutcome::CheckLost, request);
-        return;
-    }
-    const RecordCheck::Finding unknown = RecordCheck::unknown(RecordCheck::ofRequest(request.cmd, request.sent));
-    // The log file keeps it in Chinese, whatever the interface shows.
-    FileLogger::LogMessage(FileLogger::Error,
-                           LogText(QT_TRANSLATE_NOOP("FileLogger", "记录核对失败：%1")).arg(unknown.line));
-    notify(ReplyOutcome::CheckLost, request, QByteArray(), unknown);
 }
 
 QList<quint32> ProtocolManager::recordListIn(const QList<RecordEx>& records)
@@ -361,16 +306,16 @@ QList<quint32> ProtocolManager::recordListIn(const QList<RecordEx>& records)
         return {};
     // What was said before this list was asked is read against it; what its check settles now is
     // said after it.
-    tellCorrections(m_lastWords.listed(records, at));
+    m_desk.tellCorrections(m_desk.words().listed(records, at));
     QList<quint32> gone;
-    for (const OpenRequests::Request& r : m_open.checked(OpenRequests::Check::RecordList, at)) {
+    for (const OpenRequests::Request& r : m_desk.checked(OpenRequests::Check::RecordList, at)) {
         const RecordCheck::Doubt doubt = RecordCheck::ofRequest(r.cmd, r.sent);
         const RecordCheck::Finding finding = RecordCheck::judge(doubt, records);
         FileLogger::LogMessage(FileLogger::Info,
                                LogText(QT_TRANSLATE_NOOP("FileLogger", "记录核对：%1")).arg(finding.line));
         if (finding.done && doubt.change == RecordCheck::Change::Delete)
             gone << doubt.name;
-        notify(ReplyOutcome::Settled, r, QByteArray(), finding, m_unreadable.remove(r.seq));
+        m_desk.notify(ReplyOutcome::Settled, r, QByteArray(), finding);
     }
     return gone;
 }
@@ -380,103 +325,30 @@ void ProtocolManager::recordListFailed()
     const quint64 at = std::exchange(m_listAnsweredAt, 0);
     if (at == 0)
         return;
-    m_open.checkFailed(OpenRequests::Check::RecordList, at);
+    m_desk.checkFailed(OpenRequests::Check::RecordList, at);
 }
 
-void ProtocolManager::flushNotices()
-{
-    // An owner may send the next request, or wait in a local loop that parses further frames.
-    const QList<Notice> notices = std::exchange(m_notices, QList<Notice>());
-    for (const Notice& n : notices)
-        n.owner.tell(n.notice);
-}
-
-OpenRequests::Taken ProtocolManager::answer(Msg_Type type, uchar cmd, const OpenRequests::Match& match, bool malformed,
-                                            bool logUnasked)
-{
-    // A reply too short for its fields names nothing it could be matched by.
-    const OpenRequests::Taken t = m_open.take(quint8(type), cmd, malformed ? OpenRequests::Match() : match);
-    const int result = m_replyBytes.isEmpty() ? -1 : int(quint8(m_replyBytes.at(0)));
-    switch (t.answer) {
-    case OpenRequests::Answer::None:
-        if (m_open.isChecking(quint8(type), cmd))
-            FileLogger::LogMessage(
-                FileLogger::Warning,
-                QT_TRANSLATE_NOOP("FileLogger", "设备在核对期间应答，以核对结果为准[类型:%1][指令:%2][结果:%3]"),
-                int(type), wireCmd(quint8(type), cmd), result);
-        else if (logUnasked)
-            dropUnasked(type, cmd);
-        break;
-    case OpenRequests::Answer::InTime:
-    case OpenRequests::Answer::Late:
-        if (malformed) {
-            // It came for this request and says nothing readable: the request failed.
-            FileLogger::LogMessage(
-                FileLogger::Error,
-                QT_TRANSLATE_NOOP("FileLogger", "设备应答不完整，请求失败[类型:%1][指令:%2][长度:%3]"), int(type),
-                wireCmd(quint8(type), cmd), m_replyBytes.size());
-            notify(ReplyOutcome::Malformed, t.request, m_replyBytes);
-        } else if (t.answer == OpenRequests::Answer::Late) {
-            FileLogger::LogMessage(FileLogger::Warning,
-                                   QT_TRANSLATE_NOOP("FileLogger", "设备在超时后应答[类型:%1][指令:%2][结果:%3]"),
-                                   int(type), wireCmd(quint8(type), cmd), result);
-            notify(ReplyOutcome::Late, t.request, m_replyBytes);
-        } else {
-            notify(ReplyOutcome::InTime, t.request, m_replyBytes);
-        }
-        break;
-    }
-    return t;
-}
-
-bool ProtocolManager::asked(Msg_Type type, uchar cmd, QByteArray* sent, const OpenRequests::Match& match,
-                            bool malformed)
-{
-    const OpenRequests::Taken t = answer(type, cmd, match, malformed);
-    if (sent)
-        *sent = t.request.sent;
-    return t.answer == OpenRequests::Answer::InTime && !malformed;
-}
-
-bool ProtocolManager::waiting(Msg_Type type, uchar cmd)
-{
-    if (m_open.isOpen(quint8(type), cmd))
-        return true;
-    dropUnasked(type, cmd);
-    return false;
-}
-
-void ProtocolManager::replyExpired(const OpenRequests::Request& request)
+bool ProtocolManager::logsItself(ReplyOutcome outcome, const OpenRequests::Request& request) const
 {
     const quint8 type = request.type, cmd = request.cmd;
-    const QByteArray& sent = request.sent;
-    // A state query is the check of others: it says nothing of itself, and its quiet end does.
-    if (Msg_Type(type) == Msg_Type::System && Msg_Cmd(cmd) == Msg_Cmd::DeviceState)
-        return;
-    const bool check = Msg_Type(type) == Msg_Type::System && Msg_Cmd(cmd) == Msg_Cmd::DeviceCheck;
-    // A self-check round notes after its first byte (who asked) the cards that answered: it is
-    // answered when every card did, or, with the card count unknown, when any did.
-    const int answered = sent.size() - 1;
-    if (!check || answered == 0 || (m_deviceInfo.BoardNum != 0 && answered < m_deviceInfo.BoardNum))
-        FileLogger::LogMessage(FileLogger::Warning,
-                               QT_TRANSLATE_NOOP("FileLogger", "设备未在时限内应答[类型:%1][指令:%2]"), int(type),
-                               wireCmd(type, cmd));
-    // A self-check round ends here, answered or not: its owner tells every card's result at once
-    // (the program's own check, its faults only).
-    notify(ReplyOutcome::TimedOut, request);
-}
-
-void ProtocolManager::replyUnknown(const OpenRequests::Request& request)
-{
-    if (Msg_Type(request.type) == Msg_Type::System && Msg_Cmd(request.cmd) == Msg_Cmd::DeviceState) {
-        FileLogger::LogMessage(FileLogger::Warning,
-                               QT_TRANSLATE_NOOP("FileLogger", "设备状态查询未得到应答，正在重新查询"));
-        return;
+    const bool state = Msg_Type(type) == Msg_Type::System && Msg_Cmd(cmd) == Msg_Cmd::DeviceState;
+    if (outcome == ReplyOutcome::Unknown) {
+        if (state)
+            FileLogger::LogMessage(FileLogger::Warning,
+                                   QT_TRANSLATE_NOOP("FileLogger", "设备状态查询未得到应答，正在重新查询"));
+        return state;
     }
-    FileLogger::LogMessage(FileLogger::Warning,
-                           QT_TRANSLATE_NOOP("FileLogger", "设备在等待后仍未应答，结果未知[类型:%1][指令:%2]"),
-                           int(request.type), wireCmd(request.type, request.cmd));
-    notify(ReplyOutcome::Unknown, request);
+    // A state query is the check of others: it says nothing of itself, and its quiet end does.
+    if (outcome != ReplyOutcome::TimedOut || state)
+        return state;
+    if (Msg_Type(type) != Msg_Type::System || Msg_Cmd(cmd) != Msg_Cmd::DeviceCheck)
+        return false;
+    // A self-check round notes after its first byte (who asked) the cards that answered: it is
+    // answered when every card did, or, with the card count unknown, when any did. It ends here,
+    // answered or not: its owner tells every card's result at once (the program's own check, its
+    // faults only).
+    const int answered = request.sent.size() - 1;
+    return answered > 0 && (m_deviceInfo.BoardNum == 0 || answered >= m_deviceInfo.BoardNum);
 }
 
 void ProtocolManager::askCheck(OpenRequests::Check check)
@@ -503,7 +375,7 @@ bool ProtocolManager::automaticCheck(const QByteArray& round)
 bool ProtocolManager::controlAwaited() const
 {
     for (quint8 cmd = 1; cmd <= 4; ++cmd) {
-        if (m_open.isWaiting(quint8(Msg_Type::Collect), cmd))
+        if (m_desk.table().isWaiting(quint8(Msg_Type::Collect), cmd))
             return true;
     }
     return false;
@@ -511,18 +383,8 @@ bool ProtocolManager::controlAwaited() const
 
 void ProtocolManager::askState()
 {
-    // One asked already answers for whatever was sent before it; the rest is asked again after.
-    if (m_open.isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DeviceState)))
-        return;
-    m_open.asking(OpenRequests::Check::RunState);
-    SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device);
-}
-
-void ProtocolManager::dropUnasked(Msg_Type type, uchar cmd)
-{
-    FileLogger::LogMessage(FileLogger::Warning,
-                           QT_TRANSLATE_NOOP("FileLogger", "收到未请求的设备应答，已丢弃[类型:%1][指令:%2]"), int(type),
-                           cmd);
+    m_desk.ask(OpenRequests::Check::RunState, quint8(Msg_Type::System), quint8(Msg_Cmd::DeviceState),
+               [this] { SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device); });
 }
 
 // ---- receiving ------------------------------------------------------------------------------
@@ -541,9 +403,10 @@ void ProtocolManager::ParseMsg(const MsgHeader* frame)
 {
     const auto* payload = reinterpret_cast<const uchar*>(frame) + MsgHeader::kSize;
     const uint length = frame->length;
-    // What a late answer carried goes with its report; the frame outlives the parse.
-    m_replyBytes = QByteArray::fromRawData(reinterpret_cast<const char*>(payload), int(length));
-    ++m_parsing;
+    // What a late answer carried goes with its report; the frame outlives the parse. Owners are
+    // told once it is parsed.
+    const ReplyDesk::Frame parsing(m_desk,
+                                   QByteArray::fromRawData(reinterpret_cast<const char*>(payload), int(length)));
     switch (Msg_Type(frame->type)) {
     case Msg_Type::System:
         ParseSystemCmd(frame->cmd, payload, length);
@@ -567,9 +430,6 @@ void ProtocolManager::ParseMsg(const MsgHeader* frame)
         // Types without a parser are consumed and ignored.
         break;
     }
-    m_replyBytes.clear();
-    if (--m_parsing == 0)
-        flushNotices();
 }
 
 void ProtocolManager::DataChecker(QByteArray data)
@@ -617,10 +477,8 @@ void ProtocolManager::slot_tcp_connectionChange(bool connected)
 {
     m_control->changed(connected);
     // Nothing asked on the link before is answered on the next one.
-    const QList<OpenRequests::Request> cut = m_open.clear();
+    const QList<OpenRequests::Request> cut = m_desk.cut();
     m_listAnsweredAt = 0;
-    m_unreadable.clear();
-    m_lastWords.clear();
 
     if (connected) {
         m_control->cameUp();
@@ -637,7 +495,7 @@ void ProtocolManager::slot_tcp_connectionChange(bool connected)
                                    QT_TRANSLATE_NOOP("FileLogger", "连接断开，请求未得到设备确认[类型:%1][指令:%2]"),
                                    int(r.type), wireCmd(r.type, r.cmd));
             emit ReplyCut(r.type, r.cmd, r.sent);
-            notify(ReplyOutcome::Cut, r);
+            m_desk.notify(ReplyOutcome::Cut, r);
         }
     }
     emit NetSuccess(connected);
@@ -723,7 +581,7 @@ quint64 ProtocolManager::DeviceCheck(bool automatic, const ReplyOwner& owner)
     if (!SendFrame(MakeFrame(Msg_Type::System, Msg_Cmd::DeviceCheck)))
         return 0;
     quint64 seq = 0;
-    m_open.open(quint8(Msg_Type::System), quint8(Msg_Cmd::DeviceCheck), QByteArray(1, automatic ? 1 : 0), owner, &seq);
+    m_desk.open(quint8(Msg_Type::System), quint8(Msg_Cmd::DeviceCheck), QByteArray(1, automatic ? 1 : 0), owner, &seq);
     return seq;
 }
 
@@ -782,17 +640,16 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
         // Settled before the report is shown: a page lays itself out by the report with nothing
         // of theirs open any more, and its owners are told once the frame is done with.
         // One that does not decode answers nothing: the check is lost and asked again.
-        const OpenRequests::Taken t = m_open.take(quint8(Msg_Type::System), cmd);
+        const OpenRequests::Taken t = m_desk.take(quint8(Msg_Type::System), cmd);
         if (t.answer != OpenRequests::Answer::None)
-            for (const OpenRequests::Request& r :
-                 m_open.answered(OpenRequests::Check::RunState, t.request.seq, m_replyBytes))
-                notify(ReplyOutcome::Settled, r, m_replyBytes);
-        parseDeviceState(payload, length, t.answer != OpenRequests::Answer::None ? t.request.seq : m_open.nextSeq());
+            m_desk.answerCheck(OpenRequests::Check::RunState, t.request.seq, m_desk.reply());
+        parseDeviceState(payload, length,
+                         t.answer != OpenRequests::Answer::None ? t.request.seq : m_desk.table().nextSeq());
         break;
     }
     case Msg_Cmd::DeviceStateReport:
         // Sent by the instrument on its own: it shows what runs after everything sent so far.
-        parseDeviceState(payload, length, m_open.nextSeq());
+        parseDeviceState(payload, length, m_desk.table().nextSeq());
         break;
     case Msg_Cmd::SearchCustomFreq:
         parseCustomFreq(payload, length);
@@ -805,7 +662,8 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
         break;
     case Msg_Cmd::AutoSetTime: {
         QByteArray sent;
-        if (!asked(Msg_Type::System, cmd, &sent, OpenRequests::Match(), !hasLength(Msg_Type::System, cmd, length, 1)))
+        if (!m_desk.asked(quint8(Msg_Type::System), cmd, &sent, OpenRequests::Match(),
+                          !hasLength(Msg_Type::System, cmd, length, 1)))
             return;
         // The value this request sent, whatever was asked or reported since.
         if (payload[0] != 0)
@@ -821,7 +679,7 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
             length >= 5 ? OpenRequests::startsWith(QByteArray(reinterpret_cast<const char*>(payload) + 1, 4))
                         : OpenRequests::Match();
         QByteArray sent;
-        if (!asked(Msg_Type::System, cmd, &sent, match, !hasLength(Msg_Type::System, cmd, length, 1)))
+        if (!m_desk.asked(quint8(Msg_Type::System), cmd, &sent, match, !hasLength(Msg_Type::System, cmd, length, 1)))
             return;
         const QString address =
             sent.size() >= 4 ? ipInt2String(qFromLittleEndian<quint32>(sent.constData())) : QString();
@@ -840,7 +698,8 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
         emit ProgressUpdate(qFromLittleEndian<quint32>(payload), qFromLittleEndian<quint32>(payload + 4));
         break;
     case Msg_Cmd::SetCustomFreq:
-        if (!asked(Msg_Type::System, cmd, nullptr, OpenRequests::Match(), !hasLength(Msg_Type::System, cmd, length, 1)))
+        if (!m_desk.asked(quint8(Msg_Type::System), cmd, nullptr, OpenRequests::Match(),
+                          !hasLength(Msg_Type::System, cmd, length, 1)))
             return;
         emit SetCustomFreq(payload[0]);
         break;
@@ -852,7 +711,8 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
         break;
     case Msg_Cmd::ResetState: {
         // No request of this PC resets the state, so no such result is ever its own.
-        if (!asked(Msg_Type::System, cmd, nullptr, OpenRequests::Match(), !hasLength(Msg_Type::System, cmd, length, 1)))
+        if (!m_desk.asked(quint8(Msg_Type::System), cmd, nullptr, OpenRequests::Match(),
+                          !hasLength(Msg_Type::System, cmd, length, 1)))
             return;
         const bool ok = payload[0] != 0;
         emit ResetStateResult(ok);
@@ -866,10 +726,10 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
         // One result per card and round: a card's result belongs to the oldest waiting round it
         // has not answered yet; with none, it is a repeat.
         const char card = char(payload[0]);
-        QByteArray* round = m_open.find(quint8(Msg_Type::System), cmd,
+        QByteArray* round = m_desk.find(quint8(Msg_Type::System), cmd,
                                         [card](const QByteArray& notes) { return !notes.mid(1).contains(card); });
         if (!round) {
-            dropUnasked(Msg_Type::System, cmd);
+            m_desk.dropUnasked(quint8(Msg_Type::System), cmd);
             return;
         }
         if (round->isEmpty())
@@ -898,7 +758,7 @@ void ProtocolManager::parseTimeReply(const uchar* payload, uint length)
         });
         return;
     }
-    if ((length != 1 && length != 5) || !asked(Msg_Type::System, quint8(Msg_Cmd::SetTime)))
+    if ((length != 1 && length != 5) || !m_desk.asked(quint8(Msg_Type::System), quint8(Msg_Cmd::SetTime)))
         return;
     const bool ok = payload[0] != 0;
     FileLogger::LogMessage(
@@ -971,7 +831,7 @@ void ProtocolManager::parseDeviceState(const uchar* payload, uint length, quint6
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "同步设备状态成功:%1"), state.State);
     // The page lays itself out by the report first; then a word it contradicts is told.
     emit UpdateDeviceState(state);
-    tellCorrections(m_lastWords.reported(state, askedAt));
+    m_desk.tellCorrections(m_desk.words().reported(state, askedAt));
 }
 
 void ProtocolManager::parseCustomFreq(const uchar* payload, uint length)
@@ -990,7 +850,7 @@ void ProtocolManager::parseCustomFreq(const uchar* payload, uint length)
 
 void ProtocolManager::parsePluginVersions(const uchar* payload, uint length)
 {
-    if (!asked(Msg_Type::System, quint8(Msg_Cmd::ServerPluginVersion)))
+    if (!m_desk.asked(quint8(Msg_Type::System), quint8(Msg_Cmd::ServerPluginVersion)))
         return;
     QStringList versions;
     LogText error;
@@ -1083,21 +943,21 @@ void ProtocolManager::ParseRecordedManagerCmd(uchar cmd, const uchar* payload, u
     // for again, and the instrument's answer is what the pages show.
     const auto changeAsked = [this, cmd, length] {
         const bool malformed = !hasLength(Msg_Type::RecordedManager, cmd, length, 1);
-        const OpenRequests::Taken t = answer(Msg_Type::RecordedManager, cmd, OpenRequests::Match(), malformed, false);
+        const OpenRequests::Taken t =
+            m_desk.answer(quint8(Msg_Type::RecordedManager), cmd, OpenRequests::Match(), malformed, false);
         // Clearing every record that the instrument confirms only after its wait empties lists
         // whose pages were told nothing in time: those lists are fetched again.
         if (t.answer == OpenRequests::Answer::Late && !malformed && Msg_Cmd(cmd) == Msg_Cmd::DeleteAllRecord
-            && m_replyBytes.at(0) != 0)
+            && m_desk.reply().at(0) != 0)
             emit RecordsChangedUnasked();
         // An unreadable answer of a change says nothing of what the instrument did: the list does.
         if (t.answer != OpenRequests::Answer::None && malformed) {
-            m_unreadable.insert(t.request.seq);
-            m_open.recheck(t.request);
+            m_desk.checkAgain(t.request);
         }
         if (t.answer != OpenRequests::Answer::None)
             return t.answer == OpenRequests::Answer::InTime && !malformed;
         // The list its check fetches shows what became of it.
-        if (m_open.isChecking(quint8(Msg_Type::RecordedManager), cmd))
+        if (m_desk.table().isChecking(quint8(Msg_Type::RecordedManager), cmd))
             return false;
         FileLogger::LogMessage(
             FileLogger::Warning,
@@ -1109,15 +969,16 @@ void ProtocolManager::ParseRecordedManagerCmd(uchar cmd, const uchar* payload, u
     switch (Msg_Cmd(cmd)) {
     case Msg_Cmd::RecordList: {
         const quint32 count = length < 4 ? 0 : qFromLittleEndian<quint32>(payload);
-        const bool malformed = !m_open.reads(OpenRequests::Check::RecordList, m_replyBytes);
+        const bool malformed = !m_desk.reads(OpenRequests::Check::RecordList, m_desk.reply());
         if (malformed)
             FileLogger::LogMessage(FileLogger::Error,
                                    QT_TRANSLATE_NOOP("FileLogger", "记录列表应答长度与数量不符[长度:%1][数量:%2]"),
                                    length, count);
-        const OpenRequests::Taken t = answer(Msg_Type::RecordedManager, cmd, OpenRequests::Match(), malformed);
+        const OpenRequests::Taken t =
+            m_desk.answer(quint8(Msg_Type::RecordedManager), cmd, OpenRequests::Match(), malformed);
         // The record changes it was to check are lost for now, and checked again after a wait.
         if (t.answer != OpenRequests::Answer::None && malformed)
-            m_open.checkFailed(OpenRequests::Check::RecordList, t.request.seq);
+            m_desk.checkFailed(OpenRequests::Check::RecordList, t.request.seq);
         if (t.answer != OpenRequests::Answer::InTime || malformed)
             return;
         // The list names what is on the instrument after every change sent before it was asked;
@@ -1140,17 +1001,17 @@ void ProtocolManager::ParseRecordedManagerCmd(uchar cmd, const uchar* payload, u
         break;
     case Msg_Cmd::FindRecordInfo: {
         // Nothing is decoded for a reply of a kind nobody waits for.
-        if (!waiting(Msg_Type::RecordedManager, cmd))
+        if (!m_desk.waiting(quint8(Msg_Type::RecordedManager), cmd))
             return;
         if (!hasLength(Msg_Type::RecordedManager, cmd, length, 1)) {
-            asked(Msg_Type::RecordedManager, cmd, nullptr, OpenRequests::Match(), true);
+            m_desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr, OpenRequests::Match(), true);
             return;
         }
         const uchar result = payload[0];
         Record record;
         record.Deserialize(reinterpret_cast<const char*>(payload + 1), int(length - 1));
-        if (!asked(Msg_Type::RecordedManager, cmd, nullptr,
-                   result == 0 ? nameMatch(record.Name) : OpenRequests::Match()))
+        if (!m_desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr,
+                          result == 0 ? nameMatch(record.Name) : OpenRequests::Match()))
             return;
         qDebug() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << "Msg_Cmd::FindRecordInfo";
         RecordEx description;
@@ -1181,15 +1042,15 @@ void ProtocolManager::ParseRecordedManagerCmd(uchar cmd, const uchar* payload, u
         emit ChangeRecordNoteSuccess(payload[0]);
         break;
     case Msg_Cmd::FindRecordExInfo: {
-        if (!waiting(Msg_Type::RecordedManager, cmd))
+        if (!m_desk.waiting(quint8(Msg_Type::RecordedManager), cmd))
             return;
         if (!hasLength(Msg_Type::RecordedManager, cmd, length, 1)) {
-            asked(Msg_Type::RecordedManager, cmd, nullptr, OpenRequests::Match(), true);
+            m_desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr, OpenRequests::Match(), true);
             return;
         }
         const uchar result = payload[0];
         if (result != 0) {
-            if (asked(Msg_Type::RecordedManager, cmd))
+            if (m_desk.asked(quint8(Msg_Type::RecordedManager), cmd))
                 emit QueryRecordInfo(result, RecordEx());
             return;
         }
@@ -1200,7 +1061,8 @@ void ProtocolManager::ParseRecordedManagerCmd(uchar cmd, const uchar* payload, u
         epochFromStamp(description, RecordKey::StartTime);
         bool named = false;
         const uint name = description.RecordValue(RecordKey::Name).toUInt(&named);
-        if (!asked(Msg_Type::RecordedManager, cmd, nullptr, named ? nameMatch(name) : OpenRequests::Match()))
+        if (!m_desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr,
+                          named ? nameMatch(name) : OpenRequests::Match()))
             return;
         emit QueryRecordInfo(0, description);
         break;
@@ -1340,7 +1202,8 @@ void ProtocolManager::ParseCollectCmd(uchar cmd, const uchar* payload, uint leng
     const bool ok = !malformed && payload[0] != 0;
     // A playback that ended by itself says so with where it stood.
     const bool endedByItself = command == Msg_Cmd::StopPlayback && ok && length == 5;
-    const OpenRequests::Taken t = answer(Msg_Type::Collect, cmd, OpenRequests::Match(), malformed, !endedByItself);
+    const OpenRequests::Taken t =
+        m_desk.answer(quint8(Msg_Type::Collect), cmd, OpenRequests::Match(), malformed, !endedByItself);
     if (t.answer != OpenRequests::Answer::InTime || malformed) {
         if (endedByItself && t.answer == OpenRequests::Answer::None) {
             emit ProgressUpdate(qFromLittleEndian<quint32>(payload + 1), 0xFFFFFFFFu);
@@ -1484,7 +1347,7 @@ void ProtocolManager::ParseUploadDownloadCmd(uchar cmd, const uchar* payload, ui
     case Msg_Cmd::StopDownload:
     case Msg_Cmd::UploadingAck:
     case Msg_Cmd::DownloadingAck:
-        if (!asked(Msg_Type::UploadDownload, cmd, nullptr, OpenRequests::Match(), malformed))
+        if (!m_desk.asked(quint8(Msg_Type::UploadDownload), cmd, nullptr, OpenRequests::Match(), malformed))
             return;
         break;
     default:
@@ -1531,7 +1394,8 @@ void ProtocolManager::ParseConfigCmd(uchar cmd, const uchar* payload, uint lengt
 {
     // A shorter reply cannot fill the record and is not passed on: it fails its request.
     if (Msg_Cmd(cmd) != Msg_Cmd::QueryConfigParam
-        || !asked(Msg_Type::Config, cmd, nullptr, OpenRequests::Match(), !hasLength(Msg_Type::Config, cmd, length, 12)))
+        || !m_desk.asked(quint8(Msg_Type::Config), cmd, nullptr, OpenRequests::Match(),
+                         !hasLength(Msg_Type::Config, cmd, length, 12)))
         return;
     ConfigParam param;
     param.AttenuationAdjust = qFromLittleEndian<quint32>(payload);
@@ -1610,7 +1474,7 @@ void ProtocolManager::ParseExtendCmd(uchar cmd, const uchar* payload, uint lengt
     case Msg_Cmd::RecordBandwidth: {
         // The reply carries the bandwidth alone: the record is the one its request named.
         QByteArray sent;
-        if (length == 4 && IsBandwidthEnable() && asked(Msg_Type::Extend, cmd, &sent)) {
+        if (length == 4 && IsBandwidthEnable() && m_desk.asked(quint8(Msg_Type::Extend), cmd, &sent)) {
             if (sent.size() >= 4)
                 m_recordBandwidthName = qFromLittleEndian<quint32>(sent.constData());
             m_recordBandwidth = qFromLittleEndian<quint32>(payload);
@@ -1619,16 +1483,16 @@ void ProtocolManager::ParseExtendCmd(uchar cmd, const uchar* payload, uint lengt
         break;
     }
     case Msg_Cmd::FrequencyControl:
-        if (length == 7 && asked(Msg_Type::Extend, cmd))
+        if (length == 7 && m_desk.asked(quint8(Msg_Type::Extend), cmd))
             emit FrequencyControlUpdate(payload[0] != 0, qFromLittleEndian<quint32>(payload + 1),
                                         qFromLittleEndian<quint16>(payload + 5));
         break;
     case Msg_Cmd::FrequencyData:
-        if (length == 2 && asked(Msg_Type::Extend, cmd))
+        if (length == 2 && m_desk.asked(quint8(Msg_Type::Extend), cmd))
             emit FrequencyControlResult(qFromLittleEndian<quint16>(payload));
         break;
     case Msg_Cmd::PowerAmplifier:
-        if ((length != 6 && length != 1) || !asked(Msg_Type::Extend, cmd))
+        if ((length != 6 && length != 1) || !m_desk.asked(quint8(Msg_Type::Extend), cmd))
             break;
         if (length == 6)
             emit PowerAmplifierStatusUpdate(payload[0],
@@ -1673,7 +1537,7 @@ constexpr int kMaxConfigEntries = 255;
 bool ProtocolManager::sendConfig(Msg_Cmd kind, const QByteArray& payload, const ReplyOwner& owner)
 {
     // Built only once it may go: a refused one uses up no sequence number.
-    if (m_open.isOpen(quint8(Msg_Type::System), quint8(kind))) {
+    if (m_desk.table().isOpen(quint8(Msg_Type::System), quint8(kind))) {
         FileLogger::LogMessage(FileLogger::Warning,
                                QT_TRANSLATE_NOOP("FileLogger", "同类请求尚未结束，未发送[类型:%1][指令:%2]"),
                                int(Msg_Type::System), wireCmd(quint8(Msg_Type::System), quint8(kind)));
@@ -1718,17 +1582,16 @@ void ProtocolManager::parseDevConfigReply(const uchar* payload, uint length)
     const auto fits = [&reply](const QByteArray& sent) {
         return !reply.isGet() || reply.values.size() == DevConfigCodec::keyCount(sent);
     };
-    OpenRequests::Taken t;
-    if (readable)
-        t = answer(Msg_Type::System, kind, fits, false, false);
-    // Unreadable, or not what the open one asked: it fails, as it will get no other answer.
-    if (t.answer == OpenRequests::Answer::None)
-        t = answer(Msg_Type::System, kind, OpenRequests::Match(), true, false);
+    // Readable, it answers only a request it fits: a get's answer of another count of values is
+    // an earlier get's, past its wait, and the open one's own answer is still to come.
+    // Unreadable, it fails the open request of its kind, as it will get no other answer.
+    const OpenRequests::Taken t = m_desk.answer(
+        quint8(Msg_Type::System), kind, readable ? OpenRequests::Match(fits) : OpenRequests::Match(), !readable, false);
     if (t.answer == OpenRequests::Answer::None) {
-        dropUnasked(Msg_Type::System, quint8(Msg_Cmd::DevConfig));
+        m_desk.dropUnasked(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig));
         return;
     }
-    if (readable && reply.isGet() && fits(t.request.sent) && !t.request.owner.isSet() && length > 5)
+    if (readable && reply.isGet() && !t.request.owner.isSet() && length > 5)
         emit ReceivedConfigValueList(reply.values);
 }
 
@@ -1908,7 +1771,7 @@ void ProtocolManager::sendValueReads()
         dropValueReads();
         return;
     }
-    if (m_open.isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig))) {
+    if (m_desk.table().isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig))) {
         m_valueReadTimer->start();
         return;
     }

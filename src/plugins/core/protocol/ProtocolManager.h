@@ -16,6 +16,7 @@
 #include "OpenRequests.h"
 #include "QMemorySetting.h"
 #include "RecordEx.h"
+#include "ReplyDesk.h"
 #include "SyncDeviceState.h"
 #include "SystemState.h"
 
@@ -235,7 +236,8 @@ public:
     // op says which it answers; a set is `DevConfigWrite` in the table). A second of a kind is
     // not sent while the first is open: false. Past its wait a request stays open one more wait
     // in quiet, so that a late answer is its own and never fills a later request's values; a
-    // get's answer that does not carry one value per key asked answers nothing (Malformed).
+    // get's answer that does not carry one value per key asked answers nothing; one
+    // that cannot be read fails the open one (Malformed).
     // The owner is told the outcome; `configValues` and `configStored` read its answer.
     static constexpr int kConfigWaitMs = 5000;
     static constexpr Msg_Cmd DevConfigWrite = Msg_Cmd(0x80 | quint8(Msg_Cmd::DevConfig));
@@ -268,7 +270,7 @@ public:
     // next one of its kind is not sent. The pages hold their controls on this.
     bool isOpen(Msg_Type type, Msg_Cmd cmd) const;
     // A request of this kind ran out of its wait and waits for its check's answer.
-    bool isChecking(Msg_Type type, Msg_Cmd cmd) const { return m_open.isChecking(quint8(type), quint8(cmd)); }
+    bool isChecking(Msg_Type type, Msg_Cmd cmd) const { return m_desk.table().isChecking(quint8(type), quint8(cmd)); }
     // Why a control that sends this kind is held: "等待设备应答…", "正在核对…", or empty.
     QString openReason(Msg_Type type, Msg_Cmd cmd) const;
     // The owner of request `seq` checked it by itself (a card's connection): it is settled.
@@ -286,7 +288,7 @@ public:
                                const ReplyOwner& owner = ReplyOwner())
     {
         quint64 seq = 0;
-        m_open.open(quint8(type), quint8(cmd), sent, owner, &seq);
+        m_desk.open(quint8(type), quint8(cmd), sent, owner, &seq);
         return seq;
     }
 
@@ -415,30 +417,11 @@ private:
                      const ReplyOwner& owner = ReplyOwner());
     bool sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
                   const ReplyOwner& owner);
-    // True when a request of this reply's kind was open and matched and the reply can be read (it
-    // is taken, and its owner told InTime); otherwise the caller drops the reply.
-    bool asked(Msg_Type type, uchar cmd, QByteArray* sent = nullptr,
-               const OpenRequests::Match& match = OpenRequests::Match(), bool malformed = false);
-    // Takes what the reply answers and tells the owner: in time, late, or malformed when the
-    // reply is too short for its fields (it then names nothing). None is logged as unasked.
-    OpenRequests::Taken answer(Msg_Type type, uchar cmd, const OpenRequests::Match& match = OpenRequests::Match(),
-                               bool malformed = false, bool logUnasked = true);
-    void notify(ReplyOutcome outcome, const OpenRequests::Request& request, const QByteArray& reply = QByteArray(),
-                const RecordCheck::Finding& finding = RecordCheck::Finding(), bool unreadable = false);
-    // A request a check could not settle is told so; a record change with the change it names.
-    void notifyCheckLost(const OpenRequests::Request& request);
-    // Tells the owners what was decided, once the frame being parsed is done with.
-    void flushNotices();
-    // Tells each owner that a later list or report shows otherwise than it said.
-    void tellCorrections(const QList<LastWords::Correction>& corrections);
     // The first byte of a self-check round says who asked: the program itself, or the person.
     static bool automaticCheck(const QByteArray& round);
-    // True when any request of this reply's kind is open; otherwise the reply is logged as unasked.
-    bool waiting(Msg_Type type, uchar cmd);
-    void replyExpired(const OpenRequests::Request& request);
-    void replyUnknown(const OpenRequests::Request& request);
+    // The control link's own log line of an outcome (ReplyDesk::OwnLog).
+    bool logsItself(ReplyOutcome outcome, const OpenRequests::Request& request) const;
     void askCheck(OpenRequests::Check check);
-    static void dropUnasked(Msg_Type type, uchar cmd);
     void ParseSystemCmd(uchar cmd, const uchar* payload, uint length);
     void sendSystem(Msg_Cmd cmd, const QByteArray& payload = QByteArray(), uchar card = 0);
     // False, with a log line, when a reply is shorter than the fields it is read by.
@@ -495,8 +478,8 @@ private:
     void valuesRead(const QList<ValueRead>& reads, const QList<DevConfigValue>& codes, const ReplyNotice& notice);
     void announceDeviceValue(DevConfigValue code);
 
-    OpenRequests m_open{[this](quint8 type, quint8 cmd) { return ruleOf(type, cmd); }};
-    LastWords m_lastWords;         // what the owners told of each change, until the link drops
+    // The control link's requests waiting for their answers, by the rules of `ruleOf`.
+    ReplyDesk m_desk{[this](quint8 type, quint8 cmd) { return ruleOf(type, cmd); }};
     QList<ValueRead> m_valueReads; // asked, not sent yet
     QTimer* m_valueReadTimer = nullptr;
     int m_configWaitMs = kConfigWaitMs;
@@ -504,18 +487,8 @@ private:
     int m_stateWaitMs = kReplyWaitMs;
     int m_clearWaitMs = kClearWaitMs;
     int m_listWaitMs = kRecordReplyWaitMs;
-    QByteArray m_replyBytes; // the payload of the frame being parsed
     // The place of the record list, answered in time, whose descriptions the record check waits for.
     quint64 m_listAnsweredAt = 0;
-    // Record changes answered unreadably and checked by the list, by their place.
-    QSet<quint64> m_unreadable;
-    struct Notice
-    {
-        ReplyOwner owner;
-        ReplyNotice notice;
-    };
-    QList<Notice> m_notices; // told once the frame being parsed is done with
-    int m_parsing = 0;
 
     quint8 m_deviceChannelCount = 0;
     quint8 m_channelOverride = 0;

@@ -9,40 +9,39 @@
 
 namespace {
 // A request keeps in the table what it sent: a delete, the record it names.
-quint32 recordOf(const OpenRequests::Request& r)
+quint32 recordOf(const QByteArray& sent)
 {
-    return quint32(ExtendProtocol::readBE(r.sent, 0, 4));
+    return quint32(ExtendProtocol::readBE(sent, 0, 4));
 }
 } // namespace
 
 ExtendRequests::ExtendRequests(QObject* parent)
     : QObject(parent)
-    , m_open([this](quint8, quint8 code) { return ruleOf(code, m_waitMs); })
+    , m_desk([this](quint8, quint8 code) { return ruleOf(code, m_waitMs); })
 {
     qRegisterMetaType<ExtendRequests::Word>();
     qRegisterMetaType<COST>("COST");
     // A state report answers its check only when it names a state the instrument has; a list
     // only when it carries every name it announces. Anything else is a lost check, asked again.
-    m_open.setVerifier(OpenRequests::Check::RunState, [](const QByteArray& a) {
+    m_desk.setVerifier(OpenRequests::Check::RunState, [](const QByteArray& a) {
         return a.size() >= ExtendProtocol::replySize(COST_GetStatus)
             && !stateWord(ExtendProtocol::deviceMode(a)).isEmpty();
     });
-    m_open.setVerifier(OpenRequests::Check::RecordList, [](const QByteArray& a) {
+    m_desk.setVerifier(OpenRequests::Check::RecordList, [](const QByteArray& a) {
         if (a.size() < ExtendProtocol::replySize(COST_GetRecords))
             return false;
         const qint64 count = qint32(ExtendProtocol::readBE(a, 0, 4));
         return count >= 0 && a.size() == 4 + 4 * count;
     });
-    connect(&m_open, &OpenRequests::timedOut, this,
-            [this](const OpenRequests::Request& r) { tell(ReplyOutcome::TimedOut, r); });
-    connect(&m_open, &OpenRequests::unanswered, this,
-            [this](const OpenRequests::Request& r) { tell(ReplyOutcome::Unknown, r); });
-    connect(&m_open, &OpenRequests::checkLost, this,
-            [this](OpenRequests::Check, const QList<OpenRequests::Request>& lost) {
-                for (const OpenRequests::Request& r : lost)
-                    tell(ReplyOutcome::CheckLost, r);
-            });
-    connect(&m_open, &OpenRequests::checkNeeded, this, &ExtendRequests::askCheck);
+    // Its words of deletes and formats are kept without an owner: their corrections come here.
+    m_desk.setWordsOwner(owner());
+    connect(&m_desk, &ReplyDesk::checkNeeded, this, &ExtendRequests::askCheck);
+    connect(&m_desk, &ReplyDesk::openChanged, this, &ExtendRequests::openChanged);
+}
+
+ReplyOwner ExtendRequests::owner()
+{
+    return ReplyOwner(this, [this](const ReplyNotice& n) { tell(n); });
 }
 
 // The state names what became of a start or stop, the list what became of a delete or a format;
@@ -93,9 +92,15 @@ void ExtendRequests::say(Word::Kind kind, const QString& title, const QString& t
 
 quint64 ExtendRequests::send(COST code, const QByteArray& payload, Sender sender)
 {
-    const QString why = m_open.reason(kType, code);
+    const QString why = m_desk.table().reason(kType, code);
     quint64 request = 0;
-    if (!m_open.open(kType, code, payload, ReplyOwner(), &request)) {
+    const auto put = [this, code, &payload] {
+        emit frameOut(ExtendProtocol::makeFrame(code, payload));
+        return true;
+    };
+    // A check's question is told by what it settles: nobody owns it.
+    const ReplyOwner told = sender == Sender::Check ? ReplyOwner() : owner();
+    if (m_desk.send(kType, code, payload, told, put, &request) != ReplyDesk::Sent::Out) {
         if (sender == Sender::Press)
             say(Word::Warning, tr("命令未发送"), ReplyWords::refusedWhileOpen(why));
         return 0;
@@ -104,11 +109,9 @@ quint64 ExtendRequests::send(COST code, const QByteArray& payload, Sender sender
     m_toldUnknown.remove(quint8(code));
     // Earlier words of what it changes are no longer the last.
     if (code == COST_DeleteRecord)
-        m_words.deleteSent(quint32(ExtendProtocol::readBE(payload, 0, 4)));
+        m_desk.words().deleteSent(quint32(ExtendProtocol::readBE(payload, 0, 4)));
     else if (code == COST_Format)
-        m_words.clearingSent();
-    emit frameOut(ExtendProtocol::makeFrame(code, payload));
-    emit openChanged();
+        m_desk.words().clearingSent();
     return request;
 }
 
@@ -119,15 +122,10 @@ void ExtendRequests::refreshRecords()
     send(COST_GetVolume, QByteArray(), Sender::Link);
 }
 
-OpenRequests::Taken ExtendRequests::take(COST code, const OpenRequests::Match& match)
-{
-    const OpenRequests::Taken t = m_open.take(kType, code, match);
-    emit openChanged();
-    return t;
-}
-
 void ExtendRequests::answer(COST code, const QByteArray& payload)
 {
+    // Owners are told once the reply is dealt with, the panel showing it first.
+    const ReplyDesk::Frame parsing(m_desk, payload);
     // A payload shorter than its layout is not read.
     const bool whole = payload.size() >= ExtendProtocol::replySize(code);
     switch (code) {
@@ -150,14 +148,47 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         onState(payload);
         return;
     default:
-        // Shown as it comes, in time or late, as every answer.
-        take(code);
         break;
     }
-    if (!whole)
+    const bool question = m_desk.table().ruleOf(kType, code).check == OpenRequests::Check::None;
+    const OpenRequests::Taken t = m_desk.answer(kType, code, OpenRequests::Match(), !whole, !question);
+    if (question) {
+        // A value is shown as it comes, asked or not, in time or late.
+        if (whole) {
+            emit shown(code, payload);
+            toldLate(code);
+        }
         return;
+    }
+    // A change acts only on its own request's answer: one during its check, or with nothing
+    // open, is logged and left. Too short to read, it says nothing of what the instrument did,
+    // and is checked again; what it says is told by the desk (`answered`).
+    if (t.answer == OpenRequests::Answer::None)
+        return;
+    if (!whole) {
+        m_desk.checkAgain(t.request);
+        return;
+    }
+    // Shown first, so that the panel stands as the answer says when the person reads it.
     emit shown(code, payload);
-    switch (code) {
+}
+
+void ExtendRequests::answered(const ReplyNotice& n)
+{
+    switch (n.cmd) {
+    case COST_DeleteRecord: {
+        const quint32 name = recordOf(n.request);
+        const bool done = ExtendProtocol::deletedName(n.reply) != 0;
+        const bool late = n.outcome == ReplyOutcome::Late;
+        // Told now if late, else with the run's end: deleted, or not.
+        toldDeleted(name, done);
+        // The person was told this delete went unanswered.
+        if (late)
+            say(Word::Information, RecordWords::title(RecordCheck::Change::Delete),
+                RecordWords::late(RecordCheck::Change::Delete, done).arg(QString::number(name)).translated());
+        deleted(n.seq, done ? Deleted::Done : Deleted::Refused, late);
+        break;
+    }
     case COST_SetIp:
         say(Word::Information, tr("提示"),
             tr("修改IP成功，设备重启后生效。\n本软件不能重启设备：请给设备断电后重新上电。"));
@@ -169,16 +200,15 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         break;
     case COST_Playback:
     case COST_Record:
-        // Shown first, so that the panel stands as the answer says when the person reads it.
-        runAnswered(code, payload);
+        runAnswered(COST(n.cmd), n.reply);
         break;
     case COST_SetPulse: {
-        const ExtendProtocol::PulseSetting p = ExtendProtocol::pulseSetting(payload);
+        const ExtendProtocol::PulseSetting p = ExtendProtocol::pulseSetting(n.reply);
         say(Word::Information, tr("设置成功"), tr("对时脉冲设置成功\n宽度:%1 个数:%2").arg(p.width).arg(p.count));
         break;
     }
     default:
-        toldLate(code);
+        // A question's value is shown as it comes.
         break;
     }
 }
@@ -188,9 +218,8 @@ void ExtendRequests::toldLate(COST code)
     // The person was told it is unknown and now sees a value: that is said, once.
     if (!m_toldUnknown.remove(quint8(code)))
         return;
-    OpenRequests::Request r;
-    r.cmd = code;
-    say(Word::Information, requestName(r), tr("%1：设备在超时后应答，显示的是该应答").arg(requestName(r)));
+    const QString name = requestName(code, QByteArray());
+    say(Word::Information, name, tr("%1：设备在超时后应答，显示的是该应答").arg(name));
 }
 
 void ExtendRequests::runAnswered(COST code, const QByteArray& payload)
@@ -228,7 +257,7 @@ void ExtendRequests::runAnswered(COST code, const QByteArray& payload)
 
 void ExtendRequests::onState(const QByteArray& payload)
 {
-    const OpenRequests::Taken t = take(COST_GetStatus);
+    const OpenRequests::Taken t = m_desk.take(kType, COST_GetStatus);
     if (payload.size() >= ExtendProtocol::replySize(COST_GetStatus)) {
         emit shown(COST_GetStatus, payload);
         // A check's own question is told by what it settles; a report nothing asked for is
@@ -237,38 +266,36 @@ void ExtendRequests::onState(const QByteArray& payload)
             say(Word::Information, tr("提示"), tr("通信成功"));
     }
     if (t.answer != OpenRequests::Answer::None)
-        settle(OpenRequests::Check::RunState, t.request, payload);
+        m_desk.answerCheck(OpenRequests::Check::RunState, t.request.seq, payload);
 }
 
 void ExtendRequests::onRecordList(const QByteArray& payload)
 {
-    const OpenRequests::Taken t = take(COST_GetRecords);
+    const OpenRequests::Taken t = m_desk.take(kType, COST_GetRecords);
     // A list answers what it is asked at any time, late or not.
     const bool asked = t.answer != OpenRequests::Answer::None;
     if (payload.size() < ExtendProtocol::replySize(COST_GetRecords)) {
         if (asked)
-            m_open.checkFailed(OpenRequests::Check::RecordList, t.request.seq);
+            m_desk.checkFailed(OpenRequests::Check::RecordList, t.request.seq);
         return;
     }
     const ExtendProtocol::RecordList list = ExtendProtocol::recordList(payload);
     if (m_gone.predates(list.names)) {
         // It still lists a record confirmed gone: asked before that, it is asked anew.
-        if (asked) {
-            if (t.request.asks != OpenRequests::Check::None)
-                m_open.asking(t.request.asks);
+        if (asked && t.request.asks != OpenRequests::Check::None)
+            askCheck(t.request.asks);
+        else if (asked)
             send(COST_GetRecords, QByteArray(), Sender::Link);
-        }
         return;
     }
     // A list that lacks names it announces is shown when the person asked for it, never taken
     // as a check's answer nor read against what the person was told.
-    const bool whole = m_open.reads(OpenRequests::Check::RecordList, payload);
+    const bool whole = m_desk.reads(OpenRequests::Check::RecordList, payload);
     if (t.request.asks == OpenRequests::Check::None || whole) {
         emit shown(COST_GetRecords, payload);
         const QList<LastWords::Correction> corrections =
-            asked && whole ? m_words.listedNames(list.names, t.request.seq) : QList<LastWords::Correction>();
-        for (const LastWords::Correction& c : corrections)
-            say(Word::Warning, LastWords::title(), c.notice.finding.text);
+            asked && whole ? m_desk.words().listedNames(list.names, t.request.seq) : QList<LastWords::Correction>();
+        m_desk.tellCorrections(corrections);
         // A run told deleted that this list contradicts is told by name, not as a success.
         if (!corrections.isEmpty())
             m_deletedUntold = false;
@@ -278,41 +305,29 @@ void ExtendRequests::onRecordList(const QByteArray& payload)
         }
     }
     if (asked)
-        settle(OpenRequests::Check::RecordList, t.request, payload);
+        m_desk.answerCheck(OpenRequests::Check::RecordList, t.request.seq, payload);
 }
 
 void ExtendRequests::askCheck(OpenRequests::Check check)
 {
     const COST code = check == OpenRequests::Check::RunState ? COST_GetStatus : COST_GetRecords;
-    // A question of its kind already out answers it: what it settles is settled by its answer,
-    // and whatever is left is checked again once it is in.
-    if (m_open.isOpen(kType, code))
-        return;
-    m_open.asking(check);
-    send(code, QByteArray(), Sender::Link);
+    m_desk.ask(check, kType, code, [this, code] { send(code, QByteArray(), Sender::Check); });
 }
 
-void ExtendRequests::settle(OpenRequests::Check check, const OpenRequests::Request& question, const QByteArray& reply)
-{
-    for (const OpenRequests::Request& r : m_open.answered(check, question.seq, reply))
-        tell(ReplyOutcome::Settled, r, reply);
-    emit openChanged();
-}
-
-RecordCheck::Doubt ExtendRequests::doubtOf(const OpenRequests::Request& r)
+RecordCheck::Doubt ExtendRequests::doubtOf(quint8 code, const QByteArray& sent)
 {
     // The panel names a record by its number, as its table does.
-    if (r.cmd == COST_Format)
+    if (code == COST_Format)
         return RecordCheck::Doubt(RecordCheck::Change::ClearAll, 0);
-    const quint32 name = recordOf(r);
+    const quint32 name = recordOf(sent);
     return RecordCheck::Doubt(RecordCheck::Change::Delete, name, QString(), QString::number(name));
 }
 
-QString ExtendRequests::requestName(const OpenRequests::Request& r) const
+QString ExtendRequests::requestName(quint8 code, const QByteArray& sent) const
 {
-    switch (r.cmd) {
+    switch (code) {
     case COST_DeleteRecord:
-        return RecordCheck::unknown(doubtOf(r)).text;
+        return RecordCheck::unknown(doubtOf(code, sent)).text;
     case COST_Format:
         return tr("格式化");
     case COST_Record:
@@ -338,88 +353,109 @@ QString ExtendRequests::requestName(const OpenRequests::Request& r) const
     case COST_GetEphMilitary:
         return tr("获取星历数据");
     default:
-        return QString::number(r.cmd);
+        return QString::number(code);
     }
 }
 
-void ExtendRequests::tell(ReplyOutcome outcome, const OpenRequests::Request& r, const QByteArray& reply)
+void ExtendRequests::tell(const ReplyNotice& n)
 {
-    emit openChanged();
-    const quint64 request = r.seq;
-    const bool records = r.cmd == COST_DeleteRecord || r.cmd == COST_Format;
-    const bool ofRun = r.cmd == COST_DeleteRecord && request != 0 && request == m_run.request;
-    switch (outcome) {
+    const bool records = n.cmd == COST_DeleteRecord || n.cmd == COST_Format;
+    const bool ofRun = n.cmd == COST_DeleteRecord && n.seq != 0 && n.seq == m_run.request;
+    switch (n.outcome) {
+    case ReplyOutcome::InTime:
+    case ReplyOutcome::Late:
+        answered(n);
+        return;
     case ReplyOutcome::TimedOut:
-        timedOut(r);
+        timedOut(n);
         return;
     case ReplyOutcome::Settled:
-        if (records) {
-            const RecordCheck::Finding f = RecordCheck::judge(doubtOf(r), ExtendProtocol::recordList(reply).names);
-            say(f.done ? Word::Information : Word::Warning, requestName(r), RecordCheck::told(f));
-            if (r.cmd == COST_Format)
-                toldFormat(f.done);
-            else
-                toldDeleted(recordOf(r), f.done);
-            // Done or still there, it is told: the run goes on.
-            deleted(request, f.done ? Deleted::Done : Deleted::Kept);
-        } else {
-            say(Word::Information, requestName(r),
-                tr("设备未及时应答，已查询设备状态：%1").arg(stateWord(ExtendProtocol::deviceMode(reply))));
-        }
+        settled(n);
         return;
     case ReplyOutcome::CheckLost:
         // The run tells it, with the records it leaves unsent.
         if (ofRun)
-            deleted(request, Deleted::Unknown);
+            deleted(n.seq, Deleted::Unknown);
         else if (records)
-            say(Word::Warning, RecordWords::checkLostTitle(), RecordCheck::told(RecordCheck::unknown(doubtOf(r))));
+            say(Word::Warning, RecordWords::checkLostTitle(),
+                RecordCheck::told(RecordCheck::unknown(doubtOf(n.cmd, n.request))));
         else
-            say(Word::Warning, ReplyWords::stateCheckLostTitle(), ReplyWords::stateCheckLost(requestName(r)));
+            say(Word::Warning, ReplyWords::stateCheckLostTitle(),
+                ReplyWords::stateCheckLost(requestName(n.cmd, n.request)));
         return;
     case ReplyOutcome::Unknown:
-        m_toldUnknown.insert(r.cmd);
-        say(Word::Warning, requestName(r), tr("%1：设备未应答，结果未知").arg(requestName(r)));
+        unknown(n);
         return;
     case ReplyOutcome::Cut:
         if (ofRun)
-            deleted(request, Deleted::Cut);
-        else if (m_open.ruleOf(r.type, r.cmd).check != OpenRequests::Check::None)
-            say(Word::Warning, tr("连接已断开"), tr("%1：连接已断开，结果未知").arg(requestName(r)));
+            deleted(n.seq, Deleted::Cut);
+        else if (m_desk.table().ruleOf(n.type, n.cmd).check != OpenRequests::Check::None)
+            say(Word::Warning, tr("连接已断开"), tr("%1：连接已断开，结果未知").arg(requestName(n.cmd, n.request)));
+        return;
+    case ReplyOutcome::Corrected:
+        say(Word::Warning, LastWords::title(), n.finding.text);
         return;
     default:
+        // An answer too short to read is checked again, and told by what its check shows.
         return;
     }
 }
 
-void ExtendRequests::timedOut(const OpenRequests::Request& r)
+void ExtendRequests::settled(const ReplyNotice& n)
+{
+    const QString name = requestName(n.cmd, n.request);
+    if (n.cmd != COST_DeleteRecord && n.cmd != COST_Format) {
+        const QString state = stateWord(ExtendProtocol::deviceMode(n.reply));
+        say(Word::Information, name,
+            n.unreadable ? tr("设备应答不完整，已查询设备状态：%1").arg(state)
+                         : tr("设备未及时应答，已查询设备状态：%1").arg(state));
+        return;
+    }
+    const RecordCheck::Finding f =
+        RecordCheck::judge(doubtOf(n.cmd, n.request), ExtendProtocol::recordList(n.reply).names);
+    say(f.done ? Word::Information : Word::Warning, name, RecordCheck::told(f, n.unreadable));
+    if (n.cmd == COST_Format)
+        toldFormat(f.done);
+    else
+        toldDeleted(recordOf(n.request), f.done);
+    // Done or still there, it is told: the run goes on.
+    deleted(n.seq, f.done ? Deleted::Done : Deleted::Kept, true);
+}
+
+void ExtendRequests::unknown(const ReplyNotice& n)
+{
+    m_toldUnknown.insert(n.cmd);
+    const QString name = requestName(n.cmd, n.request);
+    say(Word::Warning, name,
+        n.unreadable ? tr("%1：设备应答不完整，结果未知").arg(name) : tr("%1：设备未应答，结果未知").arg(name));
+}
+
+void ExtendRequests::timedOut(const ReplyNotice& n)
 {
     // Not a failure: a kind with a check is told what the check finds, once; one without is
     // told unknown now, and what comes late is shown as it comes.
-    if (r.cmd == COST_DeleteRecord && r.seq == m_run.request) {
+    if (n.cmd == COST_DeleteRecord && n.seq == m_run.request) {
         // The run waits for the list asked at once; the rest of it goes once that is in.
         const int left = m_run.names.size() - m_run.deleted - m_run.kept.size() - 1;
         say(Word::Warning, RecordWords::title(RecordCheck::Change::Delete),
-            tr("记录 %1：%2").arg(recordOf(r)).arg(ReplyWords::timedOut())
+            tr("记录 %1：%2").arg(recordOf(n.request)).arg(ReplyWords::timedOut())
                 + (left > 0 ? QStringLiteral("\n") + tr("其余 %1 条记录在核对后删除").arg(left) : QString()));
         return;
     }
-    // A check's own question is told by what it was to settle.
-    if (r.asks != OpenRequests::Check::None)
-        return;
-    if (r.cmd == COST_GetRecords && m_deletedUntold) {
+    if (n.cmd == COST_GetRecords && m_deletedUntold) {
         // The records are gone even though their count did not come.
         m_deletedUntold = false;
         say(Word::Information, tr("删除成功"), tr("删除成功"));
     }
-    const OpenRequests::Check check = m_open.ruleOf(r.type, r.cmd).check;
+    const OpenRequests::Check check = m_desk.table().ruleOf(n.type, n.cmd).check;
     if (check == OpenRequests::Check::RunState || check == OpenRequests::Check::RecordList) {
-        say(Word::Warning, requestName(r), ReplyWords::timedOut());
+        say(Word::Warning, requestName(n.cmd, n.request), ReplyWords::timedOut());
         return;
     }
     // A setting waits once more in quiet and is told then; a power value is replaced by the next.
-    if (check != OpenRequests::Check::None || r.cmd == COST_SetPower)
+    if (check != OpenRequests::Check::None || n.cmd == COST_SetPower)
         return;
-    switch (r.cmd) {
+    switch (n.cmd) {
     case COST_GetStatus:
     case COST_GetVolume:
     case COST_GetRecords:
@@ -428,7 +464,7 @@ void ExtendRequests::timedOut(const OpenRequests::Request& r)
     case COST_GetEphComposite:
     case COST_GetEphCivil:
     case COST_GetEphMilitary:
-        tell(ReplyOutcome::Unknown, r);
+        unknown(n);
         break;
     default:
         break;
@@ -437,21 +473,18 @@ void ExtendRequests::timedOut(const OpenRequests::Request& r)
 
 void ExtendRequests::cut()
 {
-    for (const OpenRequests::Request& r : m_open.clear())
-        tell(ReplyOutcome::Cut, r);
+    for (const OpenRequests::Request& r : m_desk.cut())
+        m_desk.notify(ReplyOutcome::Cut, r);
     m_gone.clear();
-    m_words.clear();
     m_toldUnknown.clear();
-    emit openChanged();
 }
 
 void ExtendRequests::onCommandError()
 {
-    const OpenRequests::Taken t = m_open.takeOldest();
-    emit openChanged();
+    const OpenRequests::Taken t = m_desk.takeOldest();
     if (t.answer != OpenRequests::Answer::None && t.request.cmd == COST_DeleteRecord
         && t.request.seq == m_run.request) {
-        toldDeleted(recordOf(t.request), false);
+        toldDeleted(recordOf(t.request.sent), false);
         deleted(t.request.seq, Deleted::Failed);
         return;
     }
@@ -462,30 +495,22 @@ void ExtendRequests::onDeleteAnswer(const QByteArray& payload)
 {
     const quint32 named = ExtendProtocol::deletedName(payload);
     // A reply that names a record answers the delete of that record, and only that one. A
-    // refusal names nothing: it answers the delete open.
-    const OpenRequests::Taken t =
-        take(COST_DeleteRecord,
-             named != 0 ? OpenRequests::startsWith(ExtendProtocol::namePayload(named)) : OpenRequests::Match());
+    // refusal names nothing: it answers the delete open. What it says is told by the desk.
+    const OpenRequests::Taken t = m_desk.answer(
+        kType, COST_DeleteRecord,
+        named != 0 ? OpenRequests::startsWith(ExtendProtocol::namePayload(named)) : OpenRequests::Match());
     if (t.answer == OpenRequests::Answer::None) {
-        // Nothing of its kind is open: a repeat or a stray. The list says what the instrument holds.
-        qInfo().noquote() << "扩展协议：删除记录的应答无对应请求，已丢弃" << named;
-        if (!m_open.isOpen(kType, COST_GetRecords))
+        // Logged: during its check, which decides, or a repeat or a stray. The list says what
+        // the instrument holds.
+        if (!m_desk.table().isOpen(kType, COST_GetRecords))
             send(COST_GetRecords, QByteArray(), Sender::Link);
         return;
     }
-    const bool done = named != 0;
-    const quint32 name = recordOf(t.request);
-    if (done) {
+    if (named != 0) {
+        const quint32 name = recordOf(t.request.sent);
         m_gone.add(name);
         emit recordGone(name);
     }
-    // Told now if late, else with the run's end: deleted, or not.
-    toldDeleted(name, done);
-    // The person was told this delete went unanswered.
-    if (t.answer == OpenRequests::Answer::Late)
-        say(Word::Information, RecordWords::title(RecordCheck::Change::Delete),
-            RecordWords::late(RecordCheck::Change::Delete, done).arg(QString::number(name)).translated());
-    deleted(t.request.seq, done ? Deleted::Done : Deleted::Refused);
 }
 
 // ---------------------------------------------------------------- runs of deletes
@@ -517,12 +542,14 @@ void ExtendRequests::nextDelete()
     }
 }
 
-void ExtendRequests::deleted(quint64 request, Deleted outcome)
+void ExtendRequests::deleted(quint64 request, Deleted outcome, bool told)
 {
     if (request == 0 || request != m_run.request || !m_run.active)
         return;
     m_run.request = 0;
     m_run.outcome = outcome;
+    if (outcome == Deleted::Done && told)
+        ++m_run.told;
     if (outcome == Deleted::Done)
         ++m_run.deleted;
     else if (outcome == Deleted::Kept) // its check showed it still there, and told so: the next goes
@@ -543,8 +570,9 @@ void ExtendRequests::endRun()
     const Deleted outcome = m_run.outcome;
     if (outcome == Deleted::Done || outcome == Deleted::Kept) {
         // The word counts what the refreshed list holds, as the record count beside it will. A
-        // record its check showed still there was told so; the run does not end in success.
-        m_deletedUntold = m_run.kept.isEmpty();
+        // record its check showed still there was told so; the run does not end in success. A
+        // run whose every delete was told by itself (by its check, or late) is told nothing more.
+        m_deletedUntold = m_run.kept.isEmpty() && m_run.told < m_run.deleted;
         refreshRecords();
         if (!m_run.kept.isEmpty())
             say(Word::Warning, tr("删除未完成"), tr("以下记录仍在设备上：\n%1").arg(m_run.kept.join('\n')));

@@ -7,6 +7,7 @@
 #include "LastWords.h"
 #include "OpenRequests.h"
 #include "RecordCheck.h"
+#include "ReplyDesk.h"
 #include "ReplyOwner.h"
 
 #include <QByteArray>
@@ -15,20 +16,20 @@
 #include <QSet>
 #include <QString>
 
-// The extension link's requests: its table of open requests (one of a kind at a time, as the
-// control link's), the checks that settle a request whose wait ran out (the run state, the
-// record list), the runs of record deletes, and what the person is told of each outcome; what it
-// told of deletes and formats is corrected once when a later list shows otherwise, and a value
-// told unknown that comes after all is told as it is shown. The panel hands it the replies as
-// they are cut and puts on its socket what it sends; it shows the replies it is given (`shown`)
-// and the words it is told (`told`), nothing else.
+// The extension link's requests, kept at a reply desk as the control link's are (ReplyDesk.h):
+// its own are its kinds and their rules, the verifiers of its checks (the run state, the record
+// list), the runs of record deletes, and what the person is told of each outcome, which the desk
+// hands it as their owner; what it told of deletes and formats is corrected once when a later
+// list shows otherwise, and a value told unknown that comes after all is told as it is shown.
+// The panel hands it the replies as they are cut and puts on its socket what it sends; it shows
+// the replies it is given (`shown`) and the words it is told (`told`), nothing else.
 class CORE_EXPORT ExtendRequests : public QObject
 {
     Q_OBJECT
 public:
-    // Who sends a request: a press (told why when one of its kind is still open), or the link
-    // itself after a change or for a check of what ran out of its wait.
-    enum class Sender { Press, Link };
+    // Who sends a request: a press (told why when one of its kind is still open), the link
+    // itself after a change, or a check of what ran out of its wait (told by what it settles).
+    enum class Sender { Press, Link, Check };
     struct Word
     {
         enum Kind { Information, Warning, Critical };
@@ -50,7 +51,7 @@ public:
     // still open (a press is told why).
     quint64 send(COST code, const QByteArray& payload, Sender sender = Sender::Press);
     // Why a control that sends this code is held; empty while nothing of it is open.
-    QString reason(COST code) const { return m_open.reason(kType, code); }
+    QString reason(COST code) const { return m_desk.table().reason(kType, code); }
     // The code of the request sent last (COST_GetStatus before any).
     COST pendingCode() const { return m_pendingCode; }
 
@@ -84,34 +85,37 @@ private:
     enum class Deleted { Waiting, Done, Refused, Kept, Unknown, Failed, Held, Cut };
 
     void say(Word::Kind kind, const QString& title, const QString& text);
-    OpenRequests::Taken take(COST code, const OpenRequests::Match& match = OpenRequests::Match());
+    // The owner of every request it sends: the desk tells it each outcome.
+    ReplyOwner owner();
     void askCheck(OpenRequests::Check check);
-    void settle(OpenRequests::Check check, const OpenRequests::Request& question, const QByteArray& reply);
-    void tell(ReplyOutcome outcome, const OpenRequests::Request& request, const QByteArray& reply = QByteArray());
-    void timedOut(const OpenRequests::Request& request);
-    QString requestName(const OpenRequests::Request& request) const;
-    static RecordCheck::Doubt doubtOf(const OpenRequests::Request& request);
+    void tell(const ReplyNotice& notice);
+    void timedOut(const ReplyNotice& notice);
+    void settled(const ReplyNotice& notice);
+    void unknown(const ReplyNotice& notice);
+    QString requestName(quint8 code, const QByteArray& sent) const;
+    static RecordCheck::Doubt doubtOf(quint8 code, const QByteArray& sent);
     void onCommandError();
     void onDeleteAnswer(const QByteArray& payload);
     void onRecordList(const QByteArray& payload);
     void onState(const QByteArray& payload);
     // A value of this code told unknown came after all.
     void toldLate(COST code);
+    // What a change's own answer says, in time or late.
+    void answered(const ReplyNotice& notice);
     // A start's or stop's answer, in time or late: what it says.
     void runAnswered(COST code, const QByteArray& payload);
     // The person was told this of a record (`gone`: deleted, else still there), or of a format.
-    void toldDeleted(quint32 name, bool gone) { m_words.toldDeleted(name, gone, m_open.nextSeq()); }
-    void toldFormat(bool done) { m_words.toldCleared(done, m_open.nextSeq()); }
-    void deleted(quint64 request, Deleted outcome);
+    void toldDeleted(quint32 name, bool gone) { m_desk.words().toldDeleted(name, gone, m_desk.table().nextSeq()); }
+    void toldFormat(bool done) { m_desk.words().toldCleared(done, m_desk.table().nextSeq()); }
+    void deleted(quint64 request, Deleted outcome, bool told = false);
     void nextDelete();
     void endRun();
 
     int m_waitMs = 3000;
-    OpenRequests m_open;
+    ReplyDesk m_desk;
     COST m_pendingCode = COST_GetStatus;
     GoneRecords m_gone;
     bool m_deletedUntold = false; // a run deleted everything: the next list tells it
-    LastWords m_words;            // what the person was told of deletes and formats, until a cut
     // Reads told unknown at their time-out: the value that comes after all replaces the shown one
     // with a word, once, unless one of its kind was asked again since.
     QSet<quint8> m_toldUnknown;
@@ -121,6 +125,7 @@ private:
         QList<quint32> names;
         int deleted = 0;
         QStringList kept;    // its check showed it still there
+        int told = 0;        // deletes told one by one (by their check, or late)
         quint64 request = 0; // the delete waited for
         quint32 name = 0;
         Deleted outcome = Deleted::Waiting;

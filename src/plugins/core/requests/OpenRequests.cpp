@@ -219,14 +219,20 @@ void OpenRequests::recheck(const Request& request)
 {
     Entry e;
     e.request = request;
-    e.request.stage = Stage::Checking;
     e.request.check = m_rules(request.type, request.cmd).check;
+    // One settled by quiet waits once more, from now; one with a check is checked at once.
+    const bool quiet = e.request.check == Check::Quiet;
+    e.request.stage = quiet ? Stage::Quiet : Stage::Checking;
+    e.until = m_clock.elapsed();
     // Oldest first: a check asked after it was sent settles it.
     int at = 0;
     while (at < m_open.size() && m_open.at(at).request.seq < request.seq)
         ++at;
     m_open.insert(at, e);
-    needCheck(e.request.check);
+    if (quiet)
+        arm();
+    else
+        needCheck(e.request.check);
 }
 
 bool OpenRequests::settleOne(quint64 seq, Request* settled)

@@ -127,8 +127,9 @@ public:
     // told, the first time only, that they are unknown (`checkLost`); the check is asked again
     // after one more wait.
     void checkFailed(Check check, quint64 askedAt);
-    // A request taken for an answer that says nothing readable is open again, checked at once by
-    // its kind's check as if its wait had run out (its kind must have one).
+    // A request taken for an answer that says nothing readable is open again, as if its wait had
+    // just run out: checked at once by its kind's check, or waiting once more in quiet (its kind
+    // must have one or the other).
     void recheck(const Request& request);
     // The owner of this request checked it by itself (a card's connection): it leaves, settled.
     bool settleOne(quint64 seq, Request* settled = nullptr);

@@ -40,8 +40,10 @@ ConfigWords::Told ConfigWords::read(const ReplyNotice& n, const QString& what, c
     case ReplyOutcome::Late:
         return {tr("读取完成"), tr("%1：%2").arg(what, shown), Told::Information};
     case ReplyOutcome::Unknown:
-    case ReplyOutcome::Malformed:
         return {tr("%1读取失败").arg(what), tr("设备未应答，显示的仍是之前的%1").arg(what), Told::Warning};
+    case ReplyOutcome::Malformed:
+        // It answered, with something that cannot be read.
+        return {tr("%1读取失败").arg(what), tr("设备应答无法读取，显示的仍是之前的%1").arg(what), Told::Warning};
     default:
         return {};
     }
@@ -65,8 +67,9 @@ ConfigWords::Told ConfigWords::customBands(const ReplyNotice& n, bool stored)
                     Told::Information};
         return {tr("保存失败"), tr("自定义频段保存修改失败，请重试"), Told::Error};
     case ReplyOutcome::Unknown:
-    case ReplyOutcome::Malformed:
         return {tr("保存结果未知"), tr("设备未应答，无法确定自定义频段是否已保存，请重试"), Told::Warning};
+    case ReplyOutcome::Malformed:
+        return {tr("保存结果未知"), tr("设备应答无法读取，无法确定自定义频段是否已保存，请重试"), Told::Warning};
     default:
         return {};
     }

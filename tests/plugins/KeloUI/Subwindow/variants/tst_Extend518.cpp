@@ -414,6 +414,12 @@ private slots:
         QFETCH(QString, message);
         m_dev->mode = 1;
         synchronise();
+        // A start or stop's result acts only as the answer of the one open.
+        m_dev->faults().silentCodes = {quint8(code)};
+        if (code == COST_Playback)
+            m_panel->sendPlaybackCmd(0xAA, 0xFF, 1);
+        else if (code == COST_Record)
+            m_panel->sendRecordCmd(0xFF, 1);
         deliver(COST(code), payload);
         QVERIFY(waitBoxes(2));
         QCOMPARE(kind(boxes().last()), Extend518::Box::Critical);
@@ -464,18 +470,19 @@ private slots:
             << QList<int>{0, 2} << -1 << int(QMessageBox::Yes) << QList<quint32>{11}
             << "获取记录列表：设备未应答，结果未知" << true << QString() << QString();
         // Each delete whose answer is lost is told by the list asked at once; the next goes then.
+        // Every one of the run told so, its end tells nothing more.
         QTest::newRow("answer lost: the list tells it, and the next goes")
-            << QList<int>{0, 2} << -1 << int(QMessageBox::Yes) << QList<quint32>{11} << "删除成功，记录数:1" << false
-            << "lost" << QString();
+            << QList<int>{0, 2} << -1 << int(QMessageBox::Yes) << QList<quint32>{11}
+            << "设备未及时应答，已重新获取记录列表：\n12 已删除" << false << "lost" << QString();
         QTest::newRow("command error ends the run, the next delete goes through")
             << QList<int>{} << -1 << int(QMessageBox::Yes) << QList<quint32>{11, 12} << "命令执行错误\n记录 11 未删除"
             << false << "error"
             << "删除成功，记录数:2";
-        // The list asked at once tells it; the late answer after it is a stray, and the next
-        // delete is told by its own answer.
+        // The list asked at once tells it; the late answer after it is a stray, nor does the run's
+        // end tell it again, and the next delete is told by its own answer.
         QTest::newRow("late answer after its check: not told again, the next delete is its own")
-            << QList<int>{} << -1 << int(QMessageBox::Yes) << QList<quint32>{12} << "删除成功，记录数:2" << false
-            << "late"
+            << QList<int>{} << -1 << int(QMessageBox::Yes) << QList<quint32>{12}
+            << "设备未及时应答，已重新获取记录列表：\n11 已删除" << false << "late"
             << "删除成功，记录数:1";
         // 11's request never reached the instrument. While its check waits no delete goes out:
         // a press from elsewhere is told why, and the list tells 11 once it comes.
