@@ -5,6 +5,7 @@
 #include "Crc32Mpeg2.h"
 #include "DevConfigCodec.h"
 #include "DeviceReportDecoder.h"
+#include "DeviceValues.h"
 #include "FrameBuffer.h"
 #include "FrameBytes.h"
 #include "FtpIniFile.h"
@@ -48,10 +49,22 @@ ProtocolManager::ProtocolManager(QObject* parent)
     connect(m_control, &ControlLink::frameReceived, this, [this](const MsgHeader* frame) { ParseMsg(frame); });
     connect(m_control, &ControlLink::instrumentAddressChanged, this, &ProtocolManager::InstrumentAddressChanged);
     connect(m_control, &ControlLink::heartbeatTimeout, this, &ProtocolManager::HeartBeatTimeout);
-    // Reads asked while a get of the store is open try again every 100 ms until it has left.
-    m_valueReadTimer = new QTimer(this);
-    m_valueReadTimer->setInterval(100);
-    connect(m_valueReadTimer, &QTimer::timeout, this, &ProtocolManager::sendValueReads);
+    DeviceValues::Store store;
+    store.connected = [this] { return isConnected(); };
+    store.getOpen = [this] { return m_desk.table().isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig)); };
+    store.get = [this](const QStringList& keys, const ReplyOwner& owner) {
+        return GetDevConfig(DevConfigCodec::group(), keys, owner);
+    };
+    store.set = [this](const QString& key, const QString& text, const ReplyOwner& owner) {
+        return SetDevConfig(DevConfigCodec::group(), {key}, {text}, owner);
+    };
+    m_values = new DeviceValues(store, this);
+    connect(m_values, &DeviceValues::transpondDelayChanged, this, &ProtocolManager::UpdateTranspondDelay);
+    connect(m_values, &DeviceValues::dopplerChanged, this, &ProtocolManager::UpdateDopplerValue);
+    connect(m_values, &DeviceValues::feedSwitchStatusChanged, this, &ProtocolManager::UpdateFeedSwitchStatus);
+    connect(m_values, &DeviceValues::mgcValueChanged, this, &ProtocolManager::UpdateMGCValue);
+    connect(m_values, &DeviceValues::mgcStatusChanged, this, &ProtocolManager::UpdateMGCStatus);
+    connect(m_values, &DeviceValues::bandwidthChanged, this, &ProtocolManager::UpdateBandwidth);
 
     DeviceReportDecoder::registerMetaTypes();
     m_desk.setWireCommand(wireCmd);
@@ -504,21 +517,7 @@ void ProtocolManager::slot_tcp_connectionChange(bool connected)
 void ProtocolManager::resetDeviceCapabilities()
 {
     DeviceCapabilities::clear();
-    dropValueReads();
-}
-
-void ProtocolManager::dropValueReads()
-{
-    // A read asked on this link is not sent on the next one, ahead of that link's own fetch.
-    m_valueReadTimer->stop();
-    const QList<ValueRead> dropped = std::exchange(m_valueReads, QList<ValueRead>());
-    for (const ValueRead& r : dropped) {
-        ReplyNotice cut;
-        cut.outcome = ReplyOutcome::Cut;
-        cut.type = quint8(Msg_Type::System);
-        cut.cmd = quint8(Msg_Cmd::DevConfig);
-        r.owner.tell(cut);
-    }
+    m_values->dropReads();
 }
 
 void ProtocolManager::slot_heartbeat_timer()
@@ -1728,140 +1727,24 @@ bool ProtocolManager::readDeviceBandsAndBits(QStringList values, int freqNum, in
 
 // ---- cached device values -------------------------------------------------------------------
 
-void ProtocolManager::announceDeviceValue(DevConfigValue code)
-{
-    const QVariant v = DeviceCapabilities::value(code);
-    switch (code) {
-    case DevConfigValue::TranspondDelay:
-        emit UpdateTranspondDelay(v.toInt());
-        break;
-    case DevConfigValue::Doppler:
-        emit UpdateDopplerValue(int(v.toUInt()));
-        break;
-    case DevConfigValue::Bandwidth:
-        emit UpdateBandwidth(v.toUInt());
-        break;
-    case DevConfigValue::MGCMode:
-        emit UpdateMGCStatus(v.toBool());
-        break;
-    case DevConfigValue::MGC:
-        emit UpdateMGCValue(v.toInt());
-        break;
-    case DevConfigValue::FeedSwitch:
-        emit UpdateFeedSwitchStatus(v.toBool());
-        break;
-    default:
-        break; // sample rate, lists and the low-power switch have no signal
-    }
-}
-
 void ProtocolManager::readDeviceValue(DevConfigValue code, const ReplyOwner& owner)
 {
-    m_valueReads.append(ValueRead{code, owner});
-    sendValueReads();
+    m_values->read(code, owner);
 }
-
-void ProtocolManager::sendValueReads()
-{
-    if (m_valueReads.isEmpty()) {
-        m_valueReadTimer->stop();
-        return;
-    }
-    if (!isConnected()) {
-        dropValueReads();
-        return;
-    }
-    if (m_desk.table().isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig))) {
-        m_valueReadTimer->start();
-        return;
-    }
-    const QList<ValueRead> reads = std::exchange(m_valueReads, QList<ValueRead>());
-    QList<DevConfigValue> codes;
-    QStringList keys;
-    for (const ValueRead& r : reads) {
-        if (!codes.contains(r.code)) {
-            codes << r.code;
-            keys << DeviceCapabilities::key(r.code);
-        }
-    }
-    if (!GetDevConfig(kDevConfigGroup, keys,
-                      ReplyOwner(this, [this, reads, codes](const ReplyNotice& n) { valuesRead(reads, codes, n); }))) {
-        m_valueReads = reads + m_valueReads;
-        m_valueReadTimer->start();
-        return;
-    }
-    m_valueReadTimer->stop();
-}
-
-void ProtocolManager::valuesRead(const QList<ValueRead>& reads, const QList<DevConfigValue>& codes,
-                                 const ReplyNotice& notice)
-{
-    const bool answered = notice.outcome == ReplyOutcome::InTime || notice.outcome == ReplyOutcome::Late;
-    if (answered) {
-        const QStringList values = configValues(notice);
-        for (int i = 0; i < codes.size() && i < values.size(); ++i)
-            DeviceCapabilities::setValue(codes.at(i), DeviceCapabilities::fromText(codes.at(i), values.at(i)));
-        // Each read asked is answered by its signal, a value asked twice included.
-        for (const ValueRead& r : reads)
-            if (r.code != DevConfigValue::LowPowerSwitch && r.code != DevConfigValue::SampleRate)
-                announceDeviceValue(r.code);
-    }
-    for (const ValueRead& r : reads) {
-        // A read nobody waits on is asked again until the instrument answers or the link drops.
-        if (!answered && !r.owner.isSet() && notice.outcome != ReplyOutcome::TimedOut
-            && notice.outcome != ReplyOutcome::Cut)
-            m_valueReads.append(r);
-        r.owner.tell(notice);
-    }
-    if (notice.outcome != ReplyOutcome::TimedOut && !m_valueReads.isEmpty())
-        m_valueReadTimer->start();
-}
-
-bool ProtocolManager::writeDeviceValue(DevConfigValue code, const QString& text, const QVariant& value, bool announce,
-                                       const ReplyOwner& owner)
-{
-    const auto written = [this, code, value, announce, owner](const ReplyNotice& n) {
-        if ((n.outcome == ReplyOutcome::InTime || n.outcome == ReplyOutcome::Late) && configStored(n)) {
-            DeviceCapabilities::setValue(code, value);
-            if (announce)
-                announceDeviceValue(code);
-            if (code == DevConfigValue::LowPowerSwitch)
-                readDeviceValue(code);
-        }
-        owner.tell(n);
-    };
-    return SetDevConfig(kDevConfigGroup, {DeviceCapabilities::key(code)}, {text}, ReplyOwner(this, written));
-}
-
-namespace {
-QString boolText(bool on)
-{
-    return on ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
 
 int ProtocolManager::GetTranspondDelay(bool refresh)
 {
-    const int v = DeviceCapabilities::value(DevConfigValue::TranspondDelay).toInt();
-    if (refresh)
-        readDeviceValue(DevConfigValue::TranspondDelay);
-    return v;
+    return m_values->transpondDelay(refresh);
 }
 
 uint ProtocolManager::GetDopplerValue(bool refresh)
 {
-    const uint v = DeviceCapabilities::value(DevConfigValue::Doppler).toUInt();
-    if (refresh)
-        readDeviceValue(DevConfigValue::Doppler);
-    return v;
+    return m_values->doppler(refresh);
 }
 
 uint ProtocolManager::GetBandwidth(bool refresh)
 {
-    const uint v = DeviceCapabilities::value(DevConfigValue::Bandwidth).toUInt();
-    if (refresh)
-        readDeviceValue(DevConfigValue::Bandwidth);
-    return v;
+    return m_values->bandwidth(refresh);
 }
 
 QStringList ProtocolManager::GetBandwidthList()
@@ -1871,10 +1754,7 @@ QStringList ProtocolManager::GetBandwidthList()
 
 uint ProtocolManager::GetSampleRate(bool refresh)
 {
-    const uint v = DeviceCapabilities::value(DevConfigValue::SampleRate).toUInt();
-    if (refresh)
-        readDeviceValue(DevConfigValue::SampleRate);
-    return v;
+    return m_values->sampleRate(refresh);
 }
 
 QStringList ProtocolManager::GetSampleRateList()
@@ -1889,26 +1769,17 @@ bool ProtocolManager::IsSampleRateBindBandwidth()
 
 bool ProtocolManager::GetMGCStatus(bool refresh)
 {
-    const bool v = DeviceCapabilities::value(DevConfigValue::MGCMode).toBool();
-    if (refresh)
-        readDeviceValue(DevConfigValue::MGCMode);
-    return v;
+    return m_values->mgcStatus(refresh);
 }
 
 int ProtocolManager::GetMGCValue(bool refresh)
 {
-    const int v = DeviceCapabilities::value(DevConfigValue::MGC).toInt();
-    if (refresh)
-        readDeviceValue(DevConfigValue::MGC);
-    return v;
+    return m_values->mgcValue(refresh);
 }
 
 bool ProtocolManager::GetFeedSwitchStatus(bool refresh)
 {
-    const bool v = DeviceCapabilities::value(DevConfigValue::FeedSwitch).toBool();
-    if (refresh)
-        readDeviceValue(DevConfigValue::FeedSwitch);
-    return v;
+    return m_values->feedSwitchStatus(refresh);
 }
 
 bool ProtocolManager::GetLowPowerStatus()
@@ -1918,40 +1789,40 @@ bool ProtocolManager::GetLowPowerStatus()
 
 bool ProtocolManager::SetTranspondDelay(int delay, const ReplyOwner& owner)
 {
-    return writeDeviceValue(DevConfigValue::TranspondDelay, QString::number(delay), delay, true, owner);
+    return m_values->setTranspondDelay(delay, owner);
 }
 
 bool ProtocolManager::SetDopplerValue(uint value, const ReplyOwner& owner)
 {
-    return writeDeviceValue(DevConfigValue::Doppler, QString::number(value), value, true, owner);
+    return m_values->setDoppler(value, owner);
 }
 
 bool ProtocolManager::SetBandwidth(uint bandwidth, const ReplyOwner& owner)
 {
-    return writeDeviceValue(DevConfigValue::Bandwidth, QString::number(bandwidth), bandwidth, true, owner);
+    return m_values->setBandwidth(bandwidth, owner);
 }
 
 bool ProtocolManager::SetSampleRate(uint sampleRate, const ReplyOwner& owner)
 {
-    return writeDeviceValue(DevConfigValue::SampleRate, QString::number(sampleRate), sampleRate, false, owner);
+    return m_values->setSampleRate(sampleRate, owner);
 }
 
 bool ProtocolManager::SetMGCStatus(bool on, const ReplyOwner& owner)
 {
-    return writeDeviceValue(DevConfigValue::MGCMode, boolText(on), on, true, owner);
+    return m_values->setMgcStatus(on, owner);
 }
 
 bool ProtocolManager::SetMGCValue(int value, const ReplyOwner& owner)
 {
-    return writeDeviceValue(DevConfigValue::MGC, QString::number(value), value, true, owner);
+    return m_values->setMgcValue(value, owner);
 }
 
 bool ProtocolManager::SetFeedSwitchStatus(bool on, const ReplyOwner& owner)
 {
-    return writeDeviceValue(DevConfigValue::FeedSwitch, boolText(on), on, false, owner);
+    return m_values->setFeedSwitchStatus(on, owner);
 }
 
 bool ProtocolManager::SetLowPowerStatus(bool on, const ReplyOwner& owner)
 {
-    return writeDeviceValue(DevConfigValue::LowPowerSwitch, boolText(on), on, false, owner);
+    return m_values->setLowPowerStatus(on, owner);
 }

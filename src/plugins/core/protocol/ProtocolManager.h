@@ -43,6 +43,7 @@
 #include <atomic>
 #include <functional>
 
+class DeviceValues;
 class FrameBuffer;
 class QTimer;
 class TcpConnect;
@@ -464,24 +465,10 @@ private:
     void readDeviceValuesStage(int freqNum, int bitNum);
     void readBandsStage(int freqNum, int bitNum);
     bool readDeviceBandsAndBits(QStringList values, int freqNum, int bitNum);
-    bool writeDeviceValue(DevConfigValue code, const QString& text, const QVariant& value, bool announce,
-                          const ReplyOwner& owner);
-    struct ValueRead
-    {
-        DevConfigValue code;
-        ReplyOwner owner;
-    };
-    // Sends the reads asked, in one get, once none is open.
-    void sendValueReads();
-    // The link is down: the reads asked are told they are cut.
-    void dropValueReads();
-    void valuesRead(const QList<ValueRead>& reads, const QList<DevConfigValue>& codes, const ReplyNotice& notice);
-    void announceDeviceValue(DevConfigValue code);
 
     // The control link's requests waiting for their answers, by the rules of `ruleOf`.
     ReplyDesk m_desk{[this](quint8 type, quint8 cmd) { return ruleOf(type, cmd); }};
-    QList<ValueRead> m_valueReads; // asked, not sent yet
-    QTimer* m_valueReadTimer = nullptr;
+    DeviceValues* m_values = nullptr; // the cached device values, read and written through the store
     int m_configWaitMs = kConfigWaitMs;
     int m_replyWaitMs = kReplyWaitMs;
     int m_stateWaitMs = kReplyWaitMs;
