@@ -2968,6 +2968,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>设备在核对期间应答，以核对结果为准[类型:%1][指令:%2][结果:%3]</source>
         <translation>The instrument answered during the check; the check decides [type:%1][command:%2][result:%3]</translation>
     </message>
+    <message>
+        <source>续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据从某一块起不是该采集卡的数据，已从数据块 0 重新上传</source>
+        <translation>block %1, asked for again before the resume, differs from the local data file: the local data is not this card's from some block on, so the upload started again from block 0</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>
@@ -5872,6 +5876,14 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>上传数据无法确认</source>
         <translation>Upload data cannot be proved</translation>
+    </message>
+    <message>
+        <source>续传时采集卡重新发送的上一块数据与本地保存的不同，本地保存的该采集卡数据不可信，已丢弃并从头上传。</source>
+        <translation>On resuming, the block the card sent again differed from the copy kept on this PC, so the card's local data could not be trusted: it was discarded and uploaded again from the start.</translation>
+    </message>
+    <message>
+        <source>本地数据已重新上传</source>
+        <translation>Local data uploaded again</translation>
     </message>
 </context>
 <context>

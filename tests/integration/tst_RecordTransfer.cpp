@@ -236,8 +236,9 @@ private slots:
         QCOMPARE(info.getSectionValue("Card1", "UploadSize").toLongLong(), kCardBytes);
         QCOMPARE(info.getSectionValue("Card1", "UploadNum").toUInt(), kBlocks);
         QCOMPARE(m_transfer->starts().last().card, quint8(3));
-        QCOMPARE(m_transfer->starts().at(4).firstBlock, 7u);
-        QCOMPARE(m_transfer->channel(2)->firstRequested(), 7u);
+        // The resume asks for the last whole block on the disk again first.
+        QCOMPARE(m_transfer->starts().at(4).firstBlock, 6u);
+        QCOMPARE(m_transfer->channel(2)->firstRequested(), 6u);
         verifyFilesExact();
         info = storedInformation();
         QCOMPARE(info.getSectionValue("LocalData", "TotalUploadedSize").toLongLong(), kCards * kCardBytes);
@@ -277,10 +278,11 @@ private slots:
             << surplus(1, 40, last, ofTimeout(95, 100)) << 1 << 0u << 2u;
         // Then a block late by the time-out drops the card: nothing from the repeat on stays.
         QTest::newRow("block 3 again, then a late block") << surplus(3, 150, 8, ofTimeout(7, 3)) << kCards << 0u << 4u;
-        // Equal to a block of an earlier run, on the disk.
+        // The resume's check of block 3 is answered with block 2: not the disk's block 3, so the
+        // card starts again from block 0, and the block 3 after it comes unasked and voids that run.
         CardDataChannel::Faults early = surplus(-1, 40);
         early.firstAnswerBlockBefore = true;
-        QTest::newRow("resume answered first with the block before it") << early << kCards << 4u << 4u;
+        QTest::newRow("resume answered first with the block before it") << early << kCards << 4u << 0u;
         // Equal to no neighbour: the earlier copy may be a block sent ahead, the run goes back to it.
         CardDataChannel::Faults stale = surplus(-1, 40);
         stale.staleBefore = 4;
@@ -493,6 +495,48 @@ private slots:
         verifyFilesExact();
     }
 
+    void shiftedFileIsFoundByTheResume_data()
+    {
+        // Card 1 answers block 2 with a block of another record and every later request one
+        // answer behind, then ends owing the answer to block 5: the stream holds one answer per
+        // request but the owed one, and the first run keeps [0 1 X 2 3].
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("closing while it owes an answer") << "c" << kCards;
+        QTest::newRow("resetting while it owes an answer") << "r" << kCards;
+        QTest::newRow("going silent while it owes an answer") << "s" << kCards;
+        QTest::newRow("one card of four, closing while it owes an answer") << "c" << 4;
+    }
+    void shiftedFileIsFoundByTheResume()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, cards);
+        CardDataChannel::Faults f;
+        f.behindFrom = 2;
+        f.behindEndAt = 5;
+        f.behindEnd = end.at(0).toLatin1();
+        m_transfer->cardFaults[1] = f;
+        QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
+        QVERIFY(runUpload(freshRecord(2, kBlocks, cards)));
+        progress.flush();
+        QCOMPARE(storedInformation().getSectionValue("Card0", "UploadNum").toUInt(), 5u);
+        QVERIFY(hasIncompleteReport(progress));
+
+        // The resume asks for block 4 again, finds the disk's copy is not the card's block 4, and
+        // starts the card again from block 0; the person is told which card and why.
+        m_transfer->cardFaults.clear();
+        RecordEx resumed;
+        QVERIFY(LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), kName, resumed));
+        QSignalSpy restarted(m_assist.get(), &UpDownLoadAssist::UploadRestartedFromZero);
+        const int before = int(m_transfer->starts().size());
+        QVERIFY(runUpload(resumed));
+        verifyFilesExact(kBlocks, cards);
+        QCOMPARE(startOf(1, before)->firstBlock, 4u);
+        QCOMPARE(restarted.count(), 1);
+        QCOMPARE(restarted.at(0).at(0).value<QVector<int>>(), QVector<int>{0});
+        QVERIFY(logText().contains(QStringLiteral("传输通道 1 续传前重新请求的数据块 4 与本地数据文件中的不同")));
+    }
+
     void cardThatCannotBeProvedIsToldAlsoWhenNoByteStays()
     {
         // One card whose every run is void: no byte stays, and its record folder goes; the second
@@ -519,15 +563,16 @@ private slots:
 
     void cardThatRollsBackWhereItDidBeforeIsToldOnce()
     {
-        // Card 1 answers every resume first with the block before it: each press rolls back to
-        // the same block for the same reason, and the second says that pressing will not help.
+        // Card 1 answers block 5 of every resume with block 3 first: each press rolls back to the
+        // same block for the same reason, and the second says that pressing will not help.
         QVERIFY(QDir().mkpath(m_folder));
-        writeCardData(dataFile(0), 0, 2, 4);
+        writeCardData(dataFile(0), 0, 2, 5);
         RecordEx record = freshRecord();
-        record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadNum"), 4);
-        record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadSize"), 4 * kBlockBytes);
+        record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadNum"), 5);
+        record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadSize"), 5 * kBlockBytes);
         CardDataChannel::Faults early;
-        early.firstAnswerBlockBefore = true;
+        early.staleBefore = 5;
+        early.staleBlock = 3;
         early.answerDelayMs = TestTime::ms(40);
         m_transfer->cardFaults[1] = early;
         QSignalSpy stuck(m_assist.get(), &UpDownLoadAssist::UploadCannotBeProved);
@@ -538,7 +583,7 @@ private slots:
             QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
             QVERIFY(runUpload(stored));
             progress.flush();
-            QCOMPARE(storedInformation().getSectionValue("Card0", "UploadNum").toUInt(), 4u);
+            QCOMPARE(storedInformation().getSectionValue("Card0", "UploadNum").toUInt(), 5u);
             // Told on the second press and every one after it, each time once, and as what it
             // is, not as an error of the data as well.
             QCOMPARE(stuck.count(), press - 1);
@@ -547,7 +592,7 @@ private slots:
         }
         QCOMPARE(stuck.last().at(0).value<QVector<int>>(), QVector<int>{0});
         QVERIFY(stuck.last().at(1).value<QVector<LogText>>().value(0).toString().contains(
-            QStringLiteral("数据块 4 与数据块 3 相同")));
+            QStringLiteral("数据块 5 与数据块 3 相同")));
         // Without the fault the next press moves it on, and nothing more is said.
         m_transfer->cardFaults.clear();
         RecordEx resumed;
@@ -694,7 +739,7 @@ private slots:
         RecordEx resumed;
         QVERIFY(LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), kName, resumed));
         QVERIFY(runUpload(resumed));
-        QCOMPARE(m_transfer->channel(2)->firstRequested(), resumeAt);
+        QCOMPARE(m_transfer->channel(2)->firstRequested(), quint32(TcpTransportThread::firstBlockToSend(resumeAt)));
         verifyFilesExact();
     }
 

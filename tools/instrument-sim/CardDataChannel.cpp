@@ -259,6 +259,34 @@ void CardDataChannel::trickle()
     QTimer::singleShot(m_faults.trickleMs, this, &CardDataChannel::trickle);
 }
 
+void CardDataChannel::endOwing()
+{
+    if (m_faults.behindEnd == 's') {
+        m_silent = true;
+        return;
+    }
+    if (m_faults.behindEnd == 'r') {
+        resetWhenSent();
+        return;
+    }
+    m_socket->disconnectFromHost();
+}
+
+void CardDataChannel::resetWhenSent()
+{
+    // Every answer sent reaches the PC first; then a close with no lingering resets the connection.
+    if (!m_socket || m_finished)
+        return;
+    if (unsentBytes() > 0) {
+        QTimer::singleShot(5, this, &CardDataChannel::resetWhenSent);
+        return;
+    }
+    const struct linger now = {1, 0};
+    ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    m_socket->abort();
+    finish();
+}
+
 void CardDataChannel::closeIfDone()
 {
     // An orderly close: what is written still goes out first.
@@ -359,6 +387,18 @@ void CardDataChannel::onUploadRequest(const QByteArray& frame)
     if (m_silent || n >= m_blocks) {
         if (n >= m_blocks)
             ++m_badRequests;
+        return;
+    }
+    if (m_faults.behindFrom >= 0 && n >= quint32(m_faults.behindFrom)) {
+        if (m_faults.behindEndAt >= 0 && n >= quint32(m_faults.behindEndAt)) {
+            endOwing();
+            return;
+        }
+        answer(n == quint32(m_faults.behindFrom) ? block(m_name ^ 0x5A5A5A5Au, m_card, n, quint32(m_blockBytes >> 20))
+                                                 : dataOf(n - 1),
+               n);
+        ++m_moved;
+        m_next = n + 1;
         return;
     }
     if (m_faults.repeatUnasked >= 0 && quint32(m_faults.repeatUnasked) + 1 == n && !m_repeatDone) {

@@ -72,6 +72,14 @@ public:
         // Upload: after its last answer the card sends one byte this often for as long as the
         // connection stays (0: off).
         int trickleMs = 0;
+        // Upload: to the request for block behindFrom the card sends a block of another record,
+        // and from then on answers each request with the block before the one asked for, one
+        // answer behind; asked for block behindEndAt it ends owing that answer, as behindEnd
+        // says: 'c' it closes in order, 'r' it resets the connection once every answer sent has
+        // been taken, 's' it stays connected and sends nothing more.
+        int behindFrom = -1;
+        int behindEndAt = -1;
+        char behindEnd = 'c';
         // Blocks from this one on all carry its bytes, both ways; 0 is a record of constant samples.
         int constantFrom = -1;
         // Block equalAt carries the bytes of block equalTo, both ways (a quiet spell).
@@ -142,6 +150,8 @@ private:
     void closeIfDone();
     void halfCloseWhenHeld();
     void trickle();
+    void endOwing();
+    void resetWhenSent();
     QByteArray dataOf(quint32 n) const;
 
     const Mode m_mode;

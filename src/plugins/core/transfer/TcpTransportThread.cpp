@@ -187,6 +187,8 @@ void TcpTransportThread::run()
     if (upload) {
         m_proof = UploadProof(next, m_blockCount, m_blockBytes, m_timeoutMs);
         readKeptFingerprints(next);
+        m_checking = next > 0;
+        m_checkBlock = firstBlockToSend(next);
     }
 
     m_strikes = 0;
@@ -293,8 +295,14 @@ void TcpTransportThread::slot_Tcp_Client_Connected()
             connect(m_card, &QTcpSocket::bytesWritten, this, &TcpTransportThread::onBytesWritten);
         }
         if (m_mode == AsyncFileWorker::kUpload) {
-            m_worker->start(QThread::InheritPriority);
-            m_workerStarted = true;
+            // The file is left as it is until the check has said whether it stays.
+            if (m_checking) {
+                if (!RequestBlock(uint(m_checkBlock), false))
+                    return;
+                armTimer();
+                continue;
+            }
+            startUploadWorker();
             if (m_proof.allTaken()) {
                 lastBlockIn();
                 return;
@@ -306,7 +314,81 @@ void TcpTransportThread::slot_Tcp_Client_Connected()
     }
 }
 
-bool TcpTransportThread::RequestBlock(uint n)
+void TcpTransportThread::startUploadWorker()
+{
+    if (m_workerStarted || !m_worker)
+        return;
+    m_worker->start(QThread::InheritPriority);
+    m_workerStarted = true;
+}
+
+bool TcpTransportThread::diskBlockIs(quint64 n, const char* data) const
+{
+    // A block that cannot be read back proves nothing.
+    QFile file(m_dataFile ? m_dataFile->fileName() : QString());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(n) * m_blockBytes))
+        return false;
+    QByteArray disk(int(m_blockBytes), Qt::Uninitialized);
+    return file.read(disk.data(), m_blockBytes) == m_blockBytes
+        && memcmp(disk.constData(), data, size_t(m_blockBytes)) == 0;
+}
+
+void TcpTransportThread::takeCheckBlock()
+{
+    m_received = 0;
+    m_strikes = 0;
+    m_checking = false;
+    if (!diskBlockIs(m_checkBlock, m_receiving.data))
+        restartFromZero();
+    startUploadWorker();
+    askNext();
+}
+
+void TcpTransportThread::askNext()
+{
+    // Exactly one answer per request (the check's too): whatever has come beyond the block taken
+    // answers none.
+    readUnasked();
+    if (m_proof.allTaken()) {
+        lastBlockIn();
+        return;
+    }
+    if (m_proof.waitsForQuiet()) {
+        waitForQuiet();
+        return;
+    }
+    if (RequestBlock(uint(cardValue(RecordKey::UploadNum))))
+        armTimer();
+}
+
+void TcpTransportThread::restartFromZero()
+{
+    // The disk's copy of the block is not what the card sends for it: the data on the PC is not
+    // the card's from some block on, and which one no answer says. Nothing of it stays.
+    m_restartedWhy =
+        LogText(QT_TRANSLATE_NOOP("FileLogger", "续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据从某一块起"
+                                                "不是该采集卡的数据，已从数据块 0 重新上传"))
+            .arg(m_checkBlock);
+    FileLogger::LogMessage(
+        FileLogger::Warning,
+        LogText(QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 %2")).arg(m_channelId + 1).arg(m_restartedWhy));
+    setCardValue(RecordKey::UploadNum, 0);
+    setCardValue(RecordKey::UploadSize, 0);
+    if (!m_dataFile->resize(0))
+        qWarning() << "data file" << m_dataFile->fileName() << "cannot be emptied:" << m_dataFile->errorString();
+    m_dataFile->seek(0);
+    m_startPosition = 0;
+    const UploadProof::End cut = m_proof.cutBy();
+    m_proof = UploadProof(0, m_blockCount, m_blockBytes, m_timeoutMs);
+    m_proof.end(cut);
+    m_diskPrints.clear();
+    m_rebuildPrints = false;
+    QMutexLocker lock(recordLock());
+    if (m_record)
+        m_record->removeSectionKey(RecordKey::cardSection(m_channelId), LocalRecordStore::rollBackKey());
+}
+
+bool TcpTransportThread::RequestBlock(uint n, bool counted)
 {
     if (n >= m_blockCount)
         return false;
@@ -317,7 +399,7 @@ bool TcpTransportThread::RequestBlock(uint n)
         ProtocolManager::crc32Mpeg2(reinterpret_cast<const uchar*>(frame.constData()), uint(frame.size()))));
     if (!m_card || m_card->write(frame) != frame.size())
         return false;
-    if (m_mode == AsyncFileWorker::kUpload)
+    if (m_mode == AsyncFileWorker::kUpload && counted)
         m_proof.blockAsked();
     return true;
 }
@@ -627,6 +709,10 @@ qint64 TcpTransportThread::readCard(char* to, qint64 max)
 
 void TcpTransportThread::takeBlock()
 {
+    if (m_checking) {
+        takeCheckBlock();
+        return;
+    }
     const quint64 number = cardValue(RecordKey::UploadNum);
     const bool queued = WriteBlock();
     m_received = 0;
@@ -638,18 +724,7 @@ void TcpTransportThread::takeBlock()
         return;
     }
     setCardValue(RecordKey::UploadNum, number + 1);
-    // Exactly one answer per request: whatever has come beyond this block answers none.
-    readUnasked();
-    if (m_proof.allTaken()) {
-        lastBlockIn();
-        return;
-    }
-    if (m_proof.waitsForQuiet()) {
-        waitForQuiet();
-        return;
-    }
-    if (RequestBlock(uint(number + 1)))
-        armTimer();
+    askNext();
 }
 
 void TcpTransportThread::dropLateCard()
@@ -658,7 +733,7 @@ void TcpTransportThread::dropLateCard()
     // with nothing to tell which bytes answer which request: nothing more is asked, the late
     // answer is still taken, and the card goes once its stream has ended.
     setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "数据块 %1 未按时收全，已断开该采集卡"))
-                     .arg(cardValue(RecordKey::UploadNum)));
+                     .arg(m_checking ? m_checkBlock : cardValue(RecordKey::UploadNum)));
     cutRun(UploadProof::End::TimedOut);
 }
 
@@ -680,8 +755,9 @@ void TcpTransportThread::failUpload(const LogText& why)
 
 bool TcpTransportThread::owedAnswerComing() const
 {
-    // The bytes that come next complete the answer to the last request, not a surplus.
-    return m_proof.answerOwed() && m_proof.unaskedBytes() == 0;
+    // The bytes that come next complete the answer to the last request (the check's too), not a
+    // surplus.
+    return (m_checking || m_proof.answerOwed()) && m_proof.unaskedBytes() == 0;
 }
 
 bool TcpTransportThread::WriteBlock()

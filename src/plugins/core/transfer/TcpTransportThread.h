@@ -54,7 +54,10 @@ class RecordEx;
 // tells its coordinator when its wait after the last block begins (SendEndWait). However an
 // upload ends, the data file is cut back to the counters, so a resume writes on from exactly the
 // block they name; a resume whose counters name more than the file holds goes on from the
-// file's last whole block. A run that rolls back to where the run before it rolled back, for the
+// file's last whole block. A resume first asks for the last whole block on the disk again and
+// compares the card's answer with it whole: equal, the run goes on after it; different, the
+// card's data on the PC is not the card's from some block on (a surplus hidden by an answer the
+// card never sent), and the card starts again from block 0 on the same connection. A run that rolls back to where the run before it rolled back, for the
 // same reason, cannot be proved by pressing again: the channel says so once (cannotProve()).
 //
 // The card connects once the instrument has accepted its start, which the instrument may take up
@@ -117,6 +120,13 @@ public:
     // Upload: this run rolled back to where the run before it did, for the same reason; why, for
     // the person (empty otherwise). Read once the channel has ended.
     LogText cannotProve() const { return m_cannotProve; }
+    // Upload: the resume's first answer, the last whole block on the disk asked for again, was not
+    // the disk's copy, so the card started again from block 0; why, for the person (empty
+    // otherwise). Read once the channel has ended.
+    LogText restartedFromZero() const { return m_restartedWhy; }
+    // The block an upload asks for first: the last whole block on the disk again (resume), so
+    // that the card's answer proves the disk, or block 0.
+    static quint64 firstBlockToSend(quint64 wholeBlocks) { return wholeBlocks > 0 ? wholeBlocks - 1 : 0; }
     // Where the fingerprints of a data file's blocks are kept.
     static QString fingerprintFilePath(const QString& dataFile);
     // The device folder of the local record store (the instrument's identifier text); set by the
@@ -153,8 +163,14 @@ protected:
 
 private:
     bool OpenDataFile();
-    // Whether the request for block n went out.
-    bool RequestBlock(uint n);
+    // Whether the request for block n went out; counted: a block of the run (not the check).
+    bool RequestBlock(uint n, bool counted = true);
+    void startUploadWorker();
+    void takeCheckBlock();
+    // After a block taken: the next request, or the wait for the stream's end.
+    void askNext();
+    bool diskBlockIs(quint64 n, const char* data) const;
+    void restartFromZero();
     void lastBlockIn();
     void readKeptFingerprints(quint64 blocks);
     void rebuildKeptFingerprints(QFile& file);
@@ -228,6 +244,11 @@ private:
     QVector<QByteArray> m_unaskedBlocks;
     qint64 m_unaskedFill = 0;
     LogText m_cannotProve;
+    // Upload, resumed: the last whole block on the disk is asked for again first and compared
+    // whole with the card's answer before any block of the run is asked for.
+    bool m_checking = false;
+    quint64 m_checkBlock = 0;
+    LogText m_restartedWhy;
     // Upload: the fingerprints of the blocks before the run, or to be made from the data file.
     QVector<UploadProof::Fingerprint> m_diskPrints;
     bool m_rebuildPrints = false;

@@ -305,7 +305,9 @@ void UpDownLoadAssist::sendStartCommands()
     };
     if (m_method == kUpload) {
         for (int i = 0; i < m_channels.size(); ++i) {
-            const uint resume = m_record.getSectionValue(RecordKey::cardSection(i), RecordKey::UploadNum, 0).toUInt();
+            // A resume begins with the last whole block on the disk, which its channel compares.
+            const uint resume = uint(TcpTransportThread::firstBlockToSend(
+                m_record.getSectionValue(RecordKey::cardSection(i), RecordKey::UploadNum, 0).toULongLong()));
             m_protocol->StartUploadCmd(i + 1, name, resume, m_channels[i]->GetHostAddress(), m_channels[i]->GetPort(),
                                        block, owner(i));
         }
@@ -805,12 +807,18 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
         allComplete = allComplete && channel->endedComplete();
     QVector<int> stuck;
     QVector<LogText> stuckWhy;
+    QVector<int> restarted;
+    QVector<LogText> restartedWhy;
     QVector<int> unconnected;
     {
         QMutexLocker records(TcpTransportThread::recordLock());
         QMutexLocker lock(&m_progressLock);
         for (int i = 0; i < m_channels.size() && i < m_progresses.size(); ++i) {
             const TcpTransportThread* channel = m_channels[i];
+            if (upload && !channel->restartedFromZero().isEmpty()) {
+                restarted << i;
+                restartedWhy << channel->restartedFromZero();
+            }
             // A card that cannot be proved is told as such, not as an error of the data.
             if (upload && !channel->cannotProve().isEmpty()) {
                 stuck << i;
@@ -880,6 +888,8 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
                 stuck.at(i) + 1, stuckWhy.at(i));
         emit UploadCannotBeProved(stuck, stuckWhy);
     }
+    if (!restarted.isEmpty())
+        emit UploadRestartedFromZero(restarted, restartedWhy);
     {
         QMutexLocker lock(&m_progressLock);
         m_speeds.clear();

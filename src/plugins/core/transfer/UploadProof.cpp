@@ -216,6 +216,11 @@ quint64 UploadProof::kept() const
         // The earlier copy may be the block sent ahead.
         upTo = m_repeatOf;
     }
+    // An owed answer with nothing unasked hides at most one surplus. A run it would roll back
+    // whole keeps its first block: the next run asks for that block again first and compares it
+    // whole, so a card that drops mid-answer over equal blocks still moves on.
+    if (answerOwed() && m_unasked == 0 && upTo == qint64(m_first))
+        ++upTo;
     return qMin(took, quint64(upTo) - m_first);
 }
 

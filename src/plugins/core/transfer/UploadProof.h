@@ -38,8 +38,9 @@
 //   same bytes, so only to the stretch's last block (one block further back per surplus block).
 //   A repeat of an earlier block of this run that is not its neighbour may be the later copy of a
 //   block sent ahead: the run goes back to the earlier copy. A repeat of a block on the disk goes
-//   back to the repeat. An answer still owed when the stream ended may hide a surplus the same
-//   way: such a run goes back to its first repeat too.
+//   back to the repeat. An answer still owed when the stream ended may hide one surplus the same
+//   way: such a run goes back to its first repeat too, but keeps its first block when that is
+//   the repeat, since the next run asks for that block again first and compares it whole.
 // - A disk block whose fingerprint is unknown may be what any block repeats: a run that is not
 //   exact is void over it.
 //

@@ -83,11 +83,24 @@ TransferWords::Told TransferWords::startFailed(bool upload, const QVector<int>& 
     return {title, lines.join(QLatin1Char('\n')), Told::Warning};
 }
 
-TransferWords::Told TransferWords::cannotBeProved(const QVector<int>& cards, const QVector<LogText>& reasons)
+QStringList TransferWords::cardLines(const QVector<int>& cards, const QVector<LogText>& reasons)
 {
     QStringList lines;
     for (int i = 0; i < cards.size() && i < reasons.size(); ++i)
         lines << tr("采集卡 %1：%2").arg(cards.at(i) + 1).arg(reasons.at(i).translated());
+    return lines;
+}
+
+TransferWords::Told TransferWords::cannotBeProved(const QVector<int>& cards, const QVector<LogText>& reasons)
+{
+    QStringList lines = cardLines(cards, reasons);
     lines << tr("这两次上传都在同一处回退，再次上传也不会有进展；已收到的数据保留在本地，请检查采集卡后再上传。");
     return {tr("上传数据无法确认"), lines.join(QLatin1Char('\n')), Told::Error};
+}
+
+TransferWords::Told TransferWords::restartedFromZero(const QVector<int>& cards, const QVector<LogText>& reasons)
+{
+    QStringList lines = cardLines(cards, reasons);
+    lines << tr("续传时采集卡重新发送的上一块数据与本地保存的不同，本地保存的该采集卡数据不可信，已丢弃并从头上传。");
+    return {tr("本地数据已重新上传"), lines.join(QLatin1Char('\n')), Told::Warning};
 }

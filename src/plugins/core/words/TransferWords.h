@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // What the person reads of a record transfer's start (an upload or a download), one wording per
@@ -34,4 +35,11 @@ public:
     static Told startFailed(bool upload, const QVector<int>& answers, bool timedOut, bool running);
     // An upload whose data could not be confirmed twice at the same place, by card and reason.
     static Told cannotBeProved(const QVector<int>& cards, const QVector<LogText>& reasons);
+    // An upload whose resume found the local data of these cards not the cards' own, by card and
+    // reason: those cards started again from their first block.
+    static Told restartedFromZero(const QVector<int>& cards, const QVector<LogText>& reasons);
+
+private:
+    // "采集卡 n：why" for each card.
+    static QStringList cardLines(const QVector<int>& cards, const QVector<LogText>& reasons);
 };

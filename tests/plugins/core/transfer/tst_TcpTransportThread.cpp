@@ -124,6 +124,9 @@ private slots:
         QVERIFY(waitFor(status, TcpTransportThread::Listening));
         QTcpSocket card;
         card.connectToHost(QHostAddress::LocalHost, channel.GetPort());
+        // The last block on the disk is asked for again; the card's copy proves it.
+        QCOMPARE(blockAsked(card), 1u);
+        card.write(QByteArray(int(kBlock), 'd'));
         QVERIFY(waitFor(status, TcpTransportThread::Complete));
         QVERIFY(channel.wait(10000));
         QCOMPARE(progress.count(), 1);
@@ -287,8 +290,9 @@ private slots:
 
     void theCardsStreamEndsTheUpload_data()
     {
-        // A letter is a block of that content the card sends for each request; after the last,
-        // "close" closes in order, "quiet" sends nothing more, "+x" sends block x unasked first.
+        // A letter is a block of that content the card sends for each request ("a&b": b goes out
+        // with a, before its request); after the last, "close" closes in order, "quiet" sends
+        // nothing more, "+x" sends block x unasked first ("+x close": and closes at once).
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("then");
         QTest::addColumn<uint>("counted");
@@ -318,6 +322,16 @@ private slots:
             b[int(kBlock) / 2] = 'M'; // alike edges everywhere
             return b;
         };
+        QStringList groups;
+        for (int i = 0; i < card.size(); ++i) {
+            if (card.at(i) == QLatin1Char('&'))
+                continue;
+            if (i > 0 && card.at(i - 1) == QLatin1Char('&'))
+                groups.last().append(card.at(i));
+            else
+                groups << QString(card.at(i));
+        }
+        card.remove(QLatin1Char('&'));
         RecordEx r = record(card.size() * 2, 2, 1);
         TcpTransportThread channel(0, 5, QStringLiteral("127.0.0.1"), 0, &r);
         const QString device = QStringLiteral("DEV6");
@@ -329,14 +343,23 @@ private slots:
         QVERIFY(waitFor(status, TcpTransportThread::Listening));
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, channel.GetPort());
-        for (int n = 0; n < card.size(); ++n) {
-            QCOMPARE(blockAsked(socket), uint(n));
-            socket.write(blockOf(card.at(n)));
+        int asked = 0;
+        for (const QString& group : qAsConst(groups)) {
+            QCOMPARE(blockAsked(socket), uint(asked));
+            // One write, so that the next block's first bytes are there as the block asked for ends.
+            QByteArray bytes;
+            for (const QChar c : group)
+                bytes += blockOf(c);
+            socket.write(bytes);
+            asked += group.size();
         }
         if (then.startsWith(QLatin1Char('+')))
             socket.write(blockOf(then.at(1)));
+        if (then.endsWith(QLatin1String(" close")))
+            socket.disconnectFromHost();
         socket.waitForBytesWritten(5000);
-        QTRY_COMPARE_WITH_TIMEOUT(endWait.count(), 1, TestTime::ms(10000));
+        if (groups.last().size() == 1 && !then.endsWith(QLatin1String(" close")))
+            QTRY_COMPARE_WITH_TIMEOUT(endWait.count(), 1, TestTime::ms(10000));
         if (then == QLatin1String("close"))
             socket.disconnectFromHost();
         QVERIFY(waitFor(status,

@@ -136,6 +136,12 @@ private slots:
         QTest::newRow("repeat, then a late block") << ""
                                                    << "abbcd ask timeout q3750" << 8 << 2 << false << false << "0/0"
                                                    << "数据块 2 起";
+        // Rolled back whole, a run owing an answer keeps its first block: the next run asks for it
+        // again and compares it whole.
+        QTest::newRow("resumed over equal blocks, closed owing an answer")
+            << "a"
+            << "a ask close" << 3 << 1 << false << false << "0/0"
+            << "";
         QTest::newRow("repeat, then a late block, card never quiet")
             << ""
             << "abbcd ask timeout" << 8 << 0 << false << true << "0/0"

@@ -151,6 +151,10 @@ RecordManager::RecordManager(QWidget* parent)
     connect(transfer, &UpDownLoadAssist::Transport_EndWait, this,
             [this] { ui->lab_status->setText(tr("正在确认采集卡发送完毕")); });
     connect(transfer, &UpDownLoadAssist::UploadCannotBeProved, this, &RecordManager::onCannotBeProved);
+    connect(transfer, &UpDownLoadAssist::UploadRestartedFromZero, this,
+            [](const QVector<int>& cards, const QVector<LogText>& reasons) {
+                MessageDialog::ShowWord(TransferWords::restartedFromZero(cards, reasons));
+            });
     // A start without an instrument is offline from the first frame, as after a drop.
     if (!pm->isConnected()) {
         setOfflineBar();

@@ -1504,8 +1504,9 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<quint32>("card1First");
         QTest::addColumn<quint32>("card2First");
-        // The answers by their place: 是 goes on, 否 starts again.
-        QTest::newRow("go on") << 0 << kBlocks << 1u;
+        // The answers by their place: 是 goes on (each card from its last whole block again, which
+        // its channel compares), 否 starts again.
+        QTest::newRow("go on") << 0 << kBlocks - 1 << 0u;
         QTest::newRow("start again") << 1 << 0u << 0u;
     }
     void cutUploadGoesOnOrStartsAgain()
