@@ -259,6 +259,15 @@ void CardDataChannel::trickle()
     QTimer::singleShot(m_faults.trickleMs, this, &CardDataChannel::trickle);
 }
 
+void CardDataChannel::trickleAnswer()
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || m_trickledAt >= m_trickled.size())
+        return;
+    m_socket->write(m_trickled.mid(m_trickledAt, 1024));
+    m_trickledAt += 1024;
+    QTimer::singleShot(m_faults.trickleAnswerMs, this, &CardDataChannel::trickleAnswer);
+}
+
 void CardDataChannel::endOwing()
 {
     if (m_faults.behindEnd == 's') {
@@ -397,6 +406,14 @@ void CardDataChannel::onUploadRequest(const QByteArray& frame)
         answer(n == quint32(m_faults.behindFrom) ? block(m_name ^ 0x5A5A5A5Au, m_card, n, quint32(m_blockBytes >> 20))
                                                  : dataOf(n - 1),
                n);
+        ++m_moved;
+        m_next = n + 1;
+        return;
+    }
+    if (m_faults.trickleBlock >= 0 && quint32(m_faults.trickleBlock) == n) {
+        m_trickled = dataOf(n);
+        m_trickledAt = 0;
+        trickleAnswer();
         ++m_moved;
         m_next = n + 1;
         return;

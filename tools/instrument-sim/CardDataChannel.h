@@ -80,6 +80,10 @@ public:
         int behindFrom = -1;
         int behindEndAt = -1;
         char behindEnd = 'c';
+        // Upload: the answer to the request for this block goes out 1 KiB at a time, one piece
+        // this often (trickleAnswerMs).
+        int trickleBlock = -1;
+        int trickleAnswerMs = 0;
         // Blocks from this one on all carry its bytes, both ways; 0 is a record of constant samples.
         int constantFrom = -1;
         // Block equalAt carries the bytes of block equalTo, both ways (a quiet spell).
@@ -150,6 +154,7 @@ private:
     void closeIfDone();
     void halfCloseWhenHeld();
     void trickle();
+    void trickleAnswer();
     void endOwing();
     void resetWhenSent();
     QByteArray dataOf(quint32 n) const;
@@ -176,6 +181,8 @@ private:
     bool m_aheadDone = false;
     bool m_extraDone = false;
     bool m_cutting = false;
+    QByteArray m_trickled;
+    int m_trickledAt = 0;
     QList<quint32> m_requests;
     struct Answer
     {

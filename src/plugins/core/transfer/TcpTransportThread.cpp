@@ -569,8 +569,12 @@ bool TcpTransportThread::sendingPastBound() const
 
 void TcpTransportThread::giveUpEnd()
 {
-    // Still sending: the stream's end cannot be read, and no block of the run is proved.
-    setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "采集卡在等待结束时仍在发送数据")));
+    // Still sending: the stream's end cannot be read, and no block of the run is proved. A stop is
+    // no fault, this is: it is the reason told.
+    const LogText why(QT_TRANSLATE_NOOP("FileLogger", "采集卡在等待结束时仍在发送数据"));
+    if (m_stopRequested.load())
+        m_endReason = why;
+    setEndReason(why);
     m_proof.end(UploadProof::End::Overdue);
     StopChannel();
 }
@@ -682,6 +686,12 @@ void TcpTransportThread::uploadData()
         if (got <= 0)
             break;
         m_lastByte.restart();
+        // The answer owed once the run was cut is bounded like unasked bytes: a card still
+        // sending it past the bound of the wait holds the run no longer.
+        if (m_proof.waitsForQuiet() && sendingPastBound()) {
+            giveUpEnd();
+            return;
+        }
         m_received += got;
         if (m_received < m_blockBytes)
             continue;
@@ -1117,7 +1127,7 @@ void TcpTransportThread::StopChannel()
                 ? LogText(QT_TRANSLATE_NOOP("FileLogger", "读写数据文件失败（%1）")).arg(m_worker->errorString())
                 : LogText(QT_TRANSLATE_NOOP("FileLogger", "未传完"));
     // A stop with nothing wrong found leaves the card incomplete, but not in fault.
-    const bool fault = failed && (!m_stopRequested.load() || unasked || workerFailed);
+    const bool fault = failed && (!m_stopRequested.load() || unasked || workerFailed || (upload && m_proof.overdue()));
     m_fault.store(fault);
     m_complete.store(!failed);
     if (failed)

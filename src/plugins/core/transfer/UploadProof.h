@@ -119,6 +119,8 @@ public:
     bool tooMuchUnasked() const { return m_unasked > qint64(kMaxUnaskedBlocks) * m_blockBytes; }
     End ended() const { return m_end; }
     End cutBy() const { return m_cut; }
+    // The wait for the stream's end was given up: the card still sent past its bound.
+    bool overdue() const { return m_overdue; }
     bool streamEnded() const { return m_end == End::Quiet || m_end == End::Closed; }
     // The channel asks for nothing more and waits for the stream to end: after unasked bytes,
     // after the last block of a run that took any, or once the run was cut short.
