@@ -622,7 +622,7 @@ QByteArray LocalRecordStore::fingerprintFileBytes(quint32 id, int card, qint64 b
 }
 
 bool LocalRecordStore::readFingerprintFile(const QString& path, quint32 id, int card, qint64 blockBytes, quint64 blocks,
-                                           QVector<quint64>* entries)
+                                           QVector<quint64>* entries, qint64 known)
 {
     // Read no further than the entries the data file can have: a file of another size is not it.
     const qint64 size = qint64(kFingerprintHead) + qint64(blocks) * 8 + 4;
@@ -640,6 +640,12 @@ bool LocalRecordStore::readFingerprintFile(const QString& path, quint32 id, int 
         || qFromLittleEndian<quint32>(p + 16) != quint32(blocks)
         || qFromLittleEndian<quint32>(p + body) != Crc32Mpeg2::compute(reinterpret_cast<const uchar*>(p), size_t(body)))
         return false;
+    // A fingerprint is never 0: an entry of 0 was not known when the file was written.
+    const quint64 mustKnow = known < 0 ? blocks : qMin(blocks, quint64(known));
+    for (quint64 i = 0; i < mustKnow; ++i) {
+        if (qFromLittleEndian<quint64>(p + kFingerprintHead + i * 8) == 0)
+            return false;
+    }
     if (entries) {
         entries->resize(int(blocks));
         for (int i = 0; i < int(blocks); ++i)

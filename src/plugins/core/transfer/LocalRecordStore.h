@@ -157,10 +157,11 @@ public:
     static void sumTransferCounters(RecordEx& record, bool upload);
 
     // The fingerprint file's bytes, and its entries when it is the one of that record, card and
-    // block size, whole and unchanged, with `blocks` entries (false otherwise).
+    // block size, whole and unchanged, with `blocks` entries, the first `known` of them (all when
+    // negative) known, not 0 (false otherwise).
     static QByteArray fingerprintFileBytes(quint32 id, int card, qint64 blockBytes, const QVector<quint64>& entries);
     static bool readFingerprintFile(const QString& path, quint32 id, int card, qint64 blockBytes, quint64 blocks,
-                                    QVector<quint64>* entries);
+                                    QVector<quint64>* entries, qint64 known = -1);
     // Replaced atomically; false when it could not be written.
     static bool writeFingerprintFile(const QString& path, quint32 id, int card, qint64 blockBytes,
                                      const QVector<quint64>& entries);

@@ -427,12 +427,10 @@ void TcpTransportThread::readKeptFingerprints(quint64 blocks)
     QVector<quint64> entries;
     const quint64 whole = quint64(m_dataFile->size()) / quint64(m_blockBytes);
     if (LocalRecordStore::readFingerprintFile(fingerprintFilePath(m_dataFile->fileName()), recordId(), m_channelId,
-                                              m_blockBytes, whole, &entries)) {
+                                              m_blockBytes, whole, &entries, qint64(blocks))) {
         entries.resize(int(blocks));
-        if (!entries.contains(UploadProof::kUnknown)) {
-            m_diskPrints = entries;
-            return;
-        }
+        m_diskPrints = entries;
+        return;
     }
     // Made again from the data file once the run has ended, in this thread, before the run is
     // judged.

@@ -586,6 +586,48 @@ private slots:
                  QStringList{"1700000000"});
     }
 
+    void fingerprintFileIsBelievedOnlyWhole_data()
+    {
+        // The fingerprints of card 1 of the record, three 2 MiB blocks, as the row leaves them,
+        // read for a data file of three whole blocks.
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("believed");
+        QTest::newRow("as written") << "" << true;
+        QTest::newRow("card 2's file") << "card" << false;
+        QTest::newRow("another block size") << "block size" << false;
+        QTest::newRow("an entry changed under its header") << "entry" << false;
+        QTest::newRow("a byte appended") << "append" << false;
+        QTest::newRow("an entry of 0 with its CRC remade") << "zero" << false;
+    }
+    void fingerprintFileIsBelievedOnlyWhole()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, believed);
+        constexpr qint64 kBlock = 2 * 1024 * 1024;
+        const QVector<quint64> entries{0x1111, 0x2222, 0x3333};
+        QByteArray bytes = LocalRecordStore::fingerprintFileBytes(kId, 1, kBlock, entries);
+        if (change == QLatin1String("card"))
+            bytes = LocalRecordStore::fingerprintFileBytes(kId, 2, kBlock, entries);
+        else if (change == QLatin1String("block size"))
+            bytes = LocalRecordStore::fingerprintFileBytes(kId, 1, 2 * kBlock, entries);
+        else if (change == QLatin1String("entry"))
+            bytes[28] = char(bytes.at(28) ^ 1);
+        else if (change == QLatin1String("append"))
+            bytes.append('\0');
+        else if (change == QLatin1String("zero"))
+            bytes = LocalRecordStore::fingerprintFileBytes(kId, 1, kBlock, {0x1111, 0, 0x3333});
+        TestAppDir app;
+        const QString path = app.root() + QStringLiteral("/1700000000_1.wdf");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), qint64(bytes.size()));
+        out.close();
+        QVector<quint64> read;
+        QCOMPARE(LocalRecordStore::readFingerprintFile(path, kId, 1, kBlock, 3, &read), believed);
+        if (believed)
+            QCOMPARE(read, entries);
+    }
+
     void emptyRecordIsNotLeftBehind_data()
     {
         QTest::addColumn<QStringList>("files"); // name=size in the record folder

@@ -308,6 +308,10 @@ private slots:
                                                             << "+x" << 0u;
         QTest::newRow("block 0 again, unasked") << "abc"
                                                 << "+a" << 0u;
+        QTest::newRow("block 1 sent along with block 0, before its request") << "a&b"
+                                                                             << "quiet" << 0u;
+        QTest::newRow("a block of another record, unasked, then a close at once") << "abc"
+                                                                                  << "+x close" << 0u;
     }
     void theCardsStreamEndsTheUpload()
     {

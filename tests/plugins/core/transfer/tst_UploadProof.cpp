@@ -157,6 +157,12 @@ private slots:
             << ""
             << "abbc ask limit3 fail q3750" << 6 << 2 << false << false << "0/0"
             << "数据块 2 起";
+        // Every request answered once, but the file holds fewer blocks: not exact, so the equal
+        // pair rolls the run back.
+        QTest::newRow("equal pair, then the file fails before the last block")
+            << ""
+            << "aabc limit3 fail q3750" << 6 << 1 << false << false << "0/0"
+            << "数据块 1 与数据块 0 相同";
         // A shift inside equal blocks writes the same bytes: only the stretch's last block goes.
         QTest::newRow("surplus inside equal blocks") << ""
                                                      << "aaabcd +e q3750" << 6 << 2 << false << false << "1/1"
@@ -213,6 +219,11 @@ private slots:
         QTest::newRow("more unasked than the wait takes")
             << ""
             << "abcd +abcdabcdabcdabcdd fail" << 4 << 0 << false << false << "17/17"
+            << "超过 16 块";
+        // Whole blocks, every one explained, and a close: still more than the wait takes.
+        QTest::newRow("constant samples, more unasked blocks than the wait takes, then a close")
+            << ""
+            << "aaaaaaaaaaaaaaaaaa +aaaaaaaaaaaaaaaaa close" << 18 << 0 << false << false << "17/17"
             << "超过 16 块";
         // Unasked whole blocks that no repeat explains: the surplus may be anywhere.
         QTest::newRow("last block answered twice") << ""
@@ -290,6 +301,11 @@ private slots:
             << ""
             << "ab ask stop overdue" << 4 << 0 << false << false << "0/0"
             << "采集卡在 6000 ms 后仍在发送数据，传输未能结束，本次上传的 2 个数据块无法确认";
+        // A close after the wait was given up ends nothing: the end was not read.
+        QTest::newRow("answer owed trickling past the bound of the wait, then a close")
+            << ""
+            << "ab ask stop overdue close" << 4 << 0 << false << false << "0/0"
+            << "仍在发送数据";
         QTest::newRow("card closed with blocks to go") << ""
                                                        << "ab ask close" << 4 << 2 << false << false << "0/0"
                                                        << "";
