@@ -9,6 +9,7 @@
 
 #include <AppPaths.h>
 #include <BlockQueue.h>
+#include <CardDataChannel.h>
 #include <FileLogger.h>
 #include <InstrumentSim.h>
 #include <LocalRecordStore.h>
@@ -463,6 +464,54 @@ void stopOfAResumedUpload(InstrumentSim& sim, ProtocolManager& pm, UpDownLoadAss
     onSimThread([&] { handler->cardFaults.clear(); });
     QDir(folder).removeRecursively();
 }
+
+// A resume of a record whose cards all hold every block already: the time from the press to idle,
+// which is what a resume costs beyond the blocks it moves (a resume asks for the last whole block
+// on the disk again and compares it).
+void resumeOfCompleteCards(InstrumentSim& sim, ProtocolManager& pm, UpDownLoadAssist& assist, int repeats)
+{
+    constexpr int kCards = 4;
+    constexpr quint32 kBlocks = 64;
+    auto* handler = sim.handler<TransferHandler>(4);
+    onSimThread([&] { handler->blocksPerCard = kBlocks; });
+    const QString folder = recordFolder(pm);
+    std::vector<qint64> times;
+    bool complete = true;
+    for (int i = 0; i < repeats; ++i) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        RecordEx r;
+        r.SetRecordValue(QStringLiteral("Name"), kName);
+        r.SetRecordValue(QStringLiteral("Size"), int(kBlocks) * kBlockMiB * kCards);
+        r.setSectionValue(QStringLiteral("LocalData"), QStringLiteral("SingleTransSize"), kBlockMiB);
+        r.setSectionValue(QStringLiteral("LocalData"), QStringLiteral("NumOfBoards"), kCards);
+        for (int card = 0; card < kCards; ++card) {
+            QFile data(LocalRecordStore::dataFilePath(folder, kName, card));
+            data.open(QIODevice::WriteOnly);
+            for (quint32 n = 0; n < kBlocks; ++n)
+                data.write(CardDataChannel::block(kName, card, n, kBlockMiB));
+            const QString section = QStringLiteral("Card%1").arg(card);
+            r.setSectionValue(section, QStringLiteral("UploadNum"), kBlocks);
+            r.setSectionValue(section, QStringLiteral("UploadSize"), qint64(kBlocks) * kBlockBytes);
+        }
+        r.BuildIndex();
+        QElapsedTimer clock;
+        clock.start();
+        const bool started = assist.StartUploadCmdFromUI(r, QStringLiteral("127.0.0.1"), 0);
+        waitUntil([&] { return assist.GetLastMethod() == 1; }, 60000);
+        times.push_back(clock.elapsed());
+        const RecordEx done = assist.currentRecord();
+        for (int card = 0; card < kCards; ++card)
+            complete = complete && started
+                    && done.getSectionValue(QStringLiteral("Card%1").arg(card), QStringLiteral("UploadNum"), 0).toUInt()
+                           == kBlocks;
+    }
+    std::sort(times.begin(), times.end());
+    printf("resume of %d complete cards   press to idle %lld ms (median)  %s\n", kCards,
+           static_cast<long long>(times[times.size() / 2]), complete ? "complete" : "INCOMPLETE");
+    fflush(stdout);
+    QDir(folder).removeRecursively();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -529,6 +578,7 @@ int main(int argc, char** argv)
         }
     }
     endOfAlikeBlocks(sim, pm, assist, repeats);
+    resumeOfCompleteCards(sim, pm, assist, repeats);
     stopOfAResumedUpload(sim, pm, assist);
     onSimThread([&] { simOwner.reset(); });
     simThread.quit();
