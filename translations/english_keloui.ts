@@ -2970,7 +2970,7 @@ This software cannot restart the instrument: switch the instrument off and on ag
     </message>
     <message>
         <source>续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据从某一块起不是该采集卡的数据，已从数据块 0 重新上传</source>
-        <translation>block %1, asked for again before the resume, differs from the local data file: the local data is not this card's from some block on, so the upload started again from block 0</translation>
+        <translation>block %1, asked for again before the resume, differs from the local data file: the local data is not this card&apos;s from some block on, so the upload started again from block 0</translation>
     </message>
 </context>
 <context>
@@ -4847,14 +4847,6 @@ Click the record to delete, then try again.</translation>
         <translation>Instrument not connected: this list is from before the drop; the buttons return with the link</translation>
     </message>
     <message>
-        <source>记录 %1 上次替换本地副本时被中断，原来的完整副本已恢复。</source>
-        <translation>The last replacement of the local copy of record %1 was cut short; the complete earlier copy has been restored.</translation>
-    </message>
-    <message>
-        <source>记录 %1 上次替换本地副本时被中断，当时替换已完成，留下的旧副本已删除。</source>
-        <translation>The last replacement of the local copy of record %1 was cut short after it had finished; the old copy left behind has been deleted.</translation>
-    </message>
-    <message>
         <source>是否确认删除记录 %1？</source>
         <translation>Delete record %1?</translation>
     </message>
@@ -5879,11 +5871,27 @@ The local copies of records on this PC are not affected.</translation>
     </message>
     <message>
         <source>续传时采集卡重新发送的上一块数据与本地保存的不同，本地保存的该采集卡数据不可信，已丢弃并从头上传。</source>
-        <translation>On resuming, the block the card sent again differed from the copy kept on this PC, so the card's local data could not be trusted: it was discarded and uploaded again from the start.</translation>
+        <translation>On resuming, the block the card sent again differed from the copy kept on this PC, so the card&apos;s local data could not be trusted: it was discarded and uploaded again from the start.</translation>
     </message>
     <message>
         <source>本地数据已重新上传</source>
         <translation>Local data uploaded again</translation>
+    </message>
+    <message>
+        <source>正在核对本地已有的数据（重建数据块指纹），可随时停止</source>
+        <translation>Checking the data already on this PC (rebuilding block fingerprints); you can stop at any time</translation>
+    </message>
+    <message>
+        <source>记录 %1 上次替换本地副本时被中断，原来的完整副本已恢复。</source>
+        <translation>The last replacement of the local copy of record %1 was cut short; the complete earlier copy has been restored.</translation>
+    </message>
+    <message>
+        <source>记录 %1 上次替换本地副本时被中断，当时替换已完成，留下的旧副本已删除。</source>
+        <translation>The last replacement of the local copy of record %1 was cut short after it had finished; the old copy left behind has been deleted.</translation>
+    </message>
+    <message>
+        <source>本地记录已整理</source>
+        <translation>Local records tidied up</translation>
     </message>
 </context>
 <context>

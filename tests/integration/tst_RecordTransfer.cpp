@@ -412,7 +412,9 @@ private slots:
         record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadNum"), from);
         record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadSize"), from * kBlockBytes);
         const int rebuilt = logText().count(QStringLiteral("传输通道 1 的指纹文件不可用"));
+        QSignalSpy rebuilding(m_assist.get(), &UpDownLoadAssist::Transport_Rebuilding);
         QVERIFY(runUpload(record));
+        QCOMPARE(rebuilding.count(), wdf == "kept" ? 0 : 1);
         // The stale block is known for what it is, whatever the file beside the data said; a file
         // that is the data file's own is read, not made again.
         QCOMPARE(storedInformation().getSectionValue("Card0", "UploadNum").toUInt(), resumeAt);
@@ -430,6 +432,44 @@ private slots:
         verifyFilesExact();
         QVERIFY(LocalRecordStore::readFingerprintFile(prints, kName, 0, kBlockBytes, kBlocks, &now));
         QCOMPARE(now.mid(0, int(from)), entries);
+    }
+
+    void stopDuringARebuildOfFingerprintsEndsItAtOnce()
+    {
+        // Card 1 resumes at block 16000 of a sparse file without fingerprints and sends block 16001
+        // again: its end compares with the disk, whose fingerprints are made again first. The
+        // page is told, and a stop drops the rebuild and turns it idle at once.
+        constexpr quint32 kFrom = 16000;
+        m_transfer->blocksPerCard = kFrom + 4;
+        QVERIFY(QDir().mkpath(m_folder));
+        {
+            QFile data(dataFile(0));
+            QVERIFY(data.open(QIODevice::WriteOnly));
+            QVERIFY(data.resize(qint64(kFrom) * kBlockBytes));
+            // The block the resume asks for again is the card's own.
+            QVERIFY(data.seek(qint64(kFrom - 1) * kBlockBytes));
+            QCOMPARE(data.write(CardDataChannel::block(kName, 0, kFrom - 1, 2)), kBlockBytes);
+        }
+        RecordEx record = freshRecord(2, kFrom + 4, 1);
+        record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadNum"), kFrom);
+        record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadSize"), qint64(kFrom) * kBlockBytes);
+        CardDataChannel::Faults stale;
+        stale.staleBefore = int(kFrom + 2);
+        stale.staleBlock = int(kFrom + 1);
+        m_transfer->cardFaults[1] = stale;
+        QSignalSpy rebuilding(m_assist.get(), &UpDownLoadAssist::Transport_Rebuilding);
+        QVERIFY(m_assist->StartUploadCmdFromUI(record, QStringLiteral("127.0.0.1"), 0));
+        QVERIFY(rebuilding.wait(TestTime::ms(30000)));
+        QVERIFY(m_assist->inRebuild());
+        m_assist->StopUploadCmdFromUI();
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_assist->GetLastMethod()), 1, ofTimeout(1));
+        // Dropped: the run kept nothing it needed the disk's fingerprints for.
+        const QRegularExpression made(QStringLiteral("已从数据文件重建 (\\d+)/16000 个数据块的指纹"));
+        const QRegularExpressionMatch m = made.match(logText());
+        QVERIFY(m.hasMatch());
+        QVERIFY2(m.captured(1).toUInt() < kFrom, qPrintable(m.captured(0)));
+        QCOMPARE(storedInformation().getSectionValue("Card0", "UploadNum").toUInt(), kFrom);
+        QCOMPARE(QFileInfo(dataFile(0)).size(), qint64(kFrom) * kBlockBytes);
     }
 
     void stopFollowsTheCardsStreamToItsEnd_data()

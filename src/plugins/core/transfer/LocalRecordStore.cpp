@@ -460,6 +460,24 @@ LocalRecordStore::Leftover LocalRecordStore::settleLeftoverReplacement(const QSt
     return Leftover::OldCopyRemoved;
 }
 
+QVector<LocalRecordStore::SettledLeftover> LocalRecordStore::settleLeftoverReplacements(const QString& deviceId)
+{
+    QVector<SettledLeftover> settled;
+    const QString prefix = QStringLiteral(".replaced-");
+    const QDir records(recordFolderPath(deviceId, 0).section(QLatin1Char('/'), 0, -2));
+    for (const QString& name : records.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden, QDir::Name)) {
+        bool ok = false;
+        const quint32 id = name.mid(prefix.size()).toUInt(&ok, 10);
+        // Only the name a replacement gives: another folder of that look is not one.
+        if (!ok || name != prefix + QString::number(id))
+            continue;
+        const Leftover what = settleLeftoverReplacement(deviceId, id);
+        if (what != Leftover::None)
+            settled.append({id, what});
+    }
+    return settled;
+}
+
 bool LocalRecordStore::replaceWithStaging(const QString& deviceId, quint32 id, QString* why)
 {
     const QString target = recordFolderPath(deviceId, id);

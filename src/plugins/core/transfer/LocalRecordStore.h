@@ -181,6 +181,15 @@ public:
     // dealt with).
     enum class Leftover { None, CopyRestored, OldCopyRemoved };
     static Leftover settleLeftoverReplacement(const QString& deviceId, quint32 id);
+    // Every replacement cut short in the device's store, settled as above when the store is read
+    // (the local list), so that no complete copy stays unlisted until its next upload: what was
+    // done to each record, for the person.
+    struct SettledLeftover
+    {
+        quint32 id = 0;
+        Leftover what = Leftover::None;
+    };
+    static QVector<SettledLeftover> settleLeftoverReplacements(const QString& deviceId);
 
     static bool IsOldFormatRecordInfoFile(quint32 id, const QByteArray& content);
     // Fields beyond the end of the content read as 0 and lists as empty, and so does everything

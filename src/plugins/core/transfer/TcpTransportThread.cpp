@@ -443,7 +443,9 @@ void TcpTransportThread::rebuildKeptFingerprints(QFile& file)
     m_diskPrints = QVector<quint64>(int(first), UploadProof::kUnknown);
     QByteArray block(int(m_blockBytes), Qt::Uninitialized);
     quint64 made = 0;
-    for (quint64 b = 0; b < first; ++b) {
+    emit SendRebuilding(m_channelId);
+    // A stop drops what is not made yet: those blocks stay unknown like unreadable ones.
+    for (quint64 b = 0; b < first && !m_dropRebuild.load(); ++b) {
         // A block that cannot be read stays unknown: the proof never takes it for a new one.
         if (file.seek(qint64(b) * m_blockBytes) && file.read(block.data(), m_blockBytes) == m_blockBytes) {
             m_diskPrints[int(b)] = UploadProof::fingerprint(block.constData(), m_blockBytes);

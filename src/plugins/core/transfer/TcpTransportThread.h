@@ -142,6 +142,10 @@ public:
     // The one lock around the record description shared by the channels and their coordinator.
     static QMutex* recordLock();
 
+    // Upload: a rebuild of the data file's fingerprints, running or still to come, ends at once;
+    // the run then keeps no block it needed them for. Any thread.
+    void dropRebuild() { m_dropRebuild.store(true); }
+
     // Test seam: the time-out of every channel made afterwards.
     static void setTimeoutForTest(int ms);
 
@@ -150,6 +154,9 @@ signals:
     void SendThreadProgress(uchar channelid, int progress, double speed);
     // Upload: the card's last block is in, and the channel waits for the card's stream to end.
     void SendEndWait(uchar channelid);
+    // Upload: the fingerprints of the data file's blocks are being made again from the file
+    // before the run can be judged, which takes seconds for a large record.
+    void SendRebuilding(uchar channelid);
 
 public slots:
     void slot_StopTransport();
@@ -272,5 +279,6 @@ private:
     std::atomic<bool> m_fault{false};
     std::atomic<bool> m_complete{false};
     std::atomic<bool> m_dataShort{false};
+    std::atomic<bool> m_dropRebuild{false};
     qint64 m_shortFileBytes = 0;
 };

@@ -155,6 +155,7 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
     }
     m_endWaitTold = false;
     m_stopSent = false;
+    m_rebuilding.store(false);
     const Msg_Cmd startCmd = upload                      ? Msg_Cmd::StartUpload
                            : m_protocol->UseProtocolEx() ? Msg_Cmd::StartDownloadRecordEx
                                                          : Msg_Cmd::StartDownload;
@@ -174,6 +175,20 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
                 QMutexLocker lock(&m_progressLock);
                 if (card < m_endWaits.size())
                     m_endWaits[card] = true;
+            },
+            Qt::DirectConnection);
+        connect(
+            channel, &TcpTransportThread::SendRebuilding, this,
+            [this](uchar) {
+                if (m_rebuilding.exchange(true))
+                    return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (inRebuild())
+                            emit Transport_Rebuilding();
+                    },
+                    Qt::QueuedConnection);
             },
             Qt::DirectConnection);
         connect(channel, &QThread::finished, this, &UpDownLoadAssist::slot_thread_finished, Qt::QueuedConnection);
@@ -773,6 +788,9 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
             sendStops();
     }
     if (!channelsEnded) {
+        // A rebuild holds its channel's thread: it is told directly, and the page is idle at once.
+        for (TcpTransportThread* channel : qAsConst(m_channels))
+            channel->dropRebuild();
         emit singal_StopTransport();
         // The page follows the channels' ends: the last one to end finishes the stop.
         if (m_ended.size() < m_channels.size())

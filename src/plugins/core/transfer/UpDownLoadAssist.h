@@ -71,6 +71,8 @@ public:
     // The upload runs, and every card still running waits for its stream's end (told by
     // Transport_EndWait).
     bool inEndWait() const;
+    // The upload runs, and a card rebuilds its fingerprints (told by Transport_Rebuilding).
+    bool inRebuild() const { return m_rebuilding.load() && m_method == 5 && !m_stopSent; }
     // Why the transfer that last reported a failure failed: the first card in fault and its
     // reason, as the log says it; empty when nothing was found beyond the failure itself.
     LogText failureReason() const { return m_failureReason; }
@@ -104,6 +106,9 @@ signals:
     // Every card of the upload still running has its last block in and waits for its card's
     // stream to end, which proves that block (a time-out and a quarter of quiet, or a close).
     void Transport_EndWait();
+    // A card of the upload makes the fingerprints of its data file again before its end can be
+    // judged (seconds for a large record); a stop drops that, and the page goes idle at once.
+    void Transport_Rebuilding();
     // The upload is over, and these cards (counted from 0) rolled back where their run before did,
     // for the same reason each: pressing again will not move them on.
     void UploadCannotBeProved(QVector<int> cards, QVector<LogText> reasons);
@@ -207,4 +212,5 @@ private:
     // The page hears of a failed transfer once: by the refusal of its start, or by one -1.
     std::atomic<bool> m_startRefused{false};
     std::atomic<bool> m_failureReported{false};
+    std::atomic<bool> m_rebuilding{false};
 };

@@ -1,5 +1,6 @@
 #include "TransferWords.h"
 
+#include "RecordCheck.h"
 #include "StartAttribution.h"
 
 #include <QStringList>
@@ -81,6 +82,25 @@ TransferWords::Told TransferWords::startFailed(bool upload, const QVector<int>& 
     }
     const QString title = refused ? (upload ? tr("启动上传失败") : tr("启动下载失败")) : failedTitle(upload);
     return {title, lines.join(QLatin1Char('\n')), Told::Warning};
+}
+
+QString TransferWords::rebuildingFingerprints()
+{
+    return tr("正在核对本地已有的数据（重建数据块指纹），可随时停止");
+}
+
+TransferWords::Told TransferWords::leftoversSettled(const QVector<LocalRecordStore::SettledLeftover>& settled)
+{
+    QStringList lines;
+    for (const LocalRecordStore::SettledLeftover& s : settled) {
+        if (s.what == LocalRecordStore::Leftover::None)
+            continue;
+        const QString name = RecordCheck::nameText(s.id);
+        lines << (s.what == LocalRecordStore::Leftover::CopyRestored
+                      ? tr("记录 %1 上次替换本地副本时被中断，原来的完整副本已恢复。").arg(name)
+                      : tr("记录 %1 上次替换本地副本时被中断，当时替换已完成，留下的旧副本已删除。").arg(name));
+    }
+    return lines.isEmpty() ? Told() : Told{tr("本地记录已整理"), lines.join(QLatin1Char('\n')), Told::Information};
 }
 
 QStringList TransferWords::cardLines(const QVector<int>& cards, const QVector<LogText>& reasons)

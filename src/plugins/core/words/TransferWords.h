@@ -2,6 +2,7 @@
 
 #include "core_global.h"
 
+#include "LocalRecordStore.h"
 #include "LogText.h"
 #include "ReplyWords.h"
 #include "UpDownLoadAssist.h"
@@ -38,6 +39,12 @@ public:
     // An upload whose resume found the local data of these cards not the cards' own, by card and
     // reason: those cards started again from their first block.
     static Told restartedFromZero(const QVector<int>& cards, const QVector<LogText>& reasons);
+
+    // An upload card makes its data file's fingerprints again before its end can be judged.
+    static QString rebuildingFingerprints();
+    // Replacements of local copies cut short (the program ended in them), settled when the store
+    // was read: which copy each record kept.
+    static Told leftoversSettled(const QVector<LocalRecordStore::SettledLeftover>& settled);
 
 private:
     // "采集卡 n：why" for each card.

@@ -555,12 +555,17 @@ private slots:
         // Where the program ended: after the copy was moved aside, or after the new data took its
         // place. Either way the complete copy stays and the leftover goes.
         QTest::addColumn<bool>("newInPlace");
-        QTest::newRow("copy moved aside, nothing in its place") << false;
-        QTest::newRow("new data in place, the old copy left") << true;
+        // Settled when the store is read (the local list), before any attempt.
+        QTest::addColumn<bool>("byList");
+        QTest::newRow("copy moved aside, nothing in its place") << false << false;
+        QTest::newRow("new data in place, the old copy left") << true << false;
+        QTest::newRow("copy moved aside, settled by the list") << false << true;
+        QTest::newRow("new data in place, settled by the list") << true << true;
     }
     void replacementCutShortIsSettledAtTheNextAttempt()
     {
         QFETCH(bool, newInPlace);
+        QFETCH(bool, byList);
         Store s;
         const QString folder = s.folder("KL01", kId);
         const QString leftover = QFileInfo(folder).dir().filePath(QStringLiteral(".replaced-%1").arg(kId));
@@ -571,6 +576,17 @@ private slots:
         if (newInPlace) {
             QVERIFY(LocalRecordStore::WriteRecordInfoToFile("KL01", copy));
             makeSizedFile(folder + "/1700000000_0.wdd", 7);
+        }
+        if (byList) {
+            QVERIFY(QDir().mkpath(QFileInfo(folder).dir().filePath(".replaced-x")));
+            const auto settled = LocalRecordStore::settleLeftoverReplacements("KL01");
+            QCOMPARE(settled.size(), 1);
+            QCOMPARE(settled.at(0).id, kId);
+            QCOMPARE(settled.at(0).what, newInPlace ? LocalRecordStore::Leftover::OldCopyRemoved
+                                                    : LocalRecordStore::Leftover::CopyRestored);
+            QVERIFY(!QFileInfo::exists(leftover));
+            QCOMPARE(QFileInfo(folder + "/1700000000_0.wdd").size(), newInPlace ? 7 : 100);
+            QVERIFY(QDir(QFileInfo(folder).dir().filePath(".replaced-x")).removeRecursively());
         }
         // The next re-upload starts, and replaces the copy once complete.
         RecordEx fresh = storedRecord(kId, 1);

@@ -20,6 +20,7 @@
 #include <LocalRecordStore.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
+#include <TransferWords.h>
 #include <UpDownLoadAssist.h>
 
 #include <QDateTime>
@@ -310,6 +311,12 @@ bool BackupList::refreshRecords(QList<RecordEx>& records)
     }
     m_deviceFolder = QDir(base).filePath(device);
     m_deviceName = device;
+    // A replacement of a copy cut short is settled before the list is read, so that the complete
+    // copy is listed (and never later replaced by the older one); told once, as it is settled.
+    const TransferWords::Told settled =
+        TransferWords::leftoversSettled(LocalRecordStore::settleLeftoverReplacements(device));
+    if (!settled.isEmpty())
+        MessageDialog::ShowWord(settled);
 
     const QStringList folders = dir.entryList(folderFilter(), QDir::Name);
     for (const QString& f : folders) {

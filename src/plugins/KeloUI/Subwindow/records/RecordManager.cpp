@@ -150,6 +150,8 @@ RecordManager::RecordManager(QWidget* parent)
     // The last blocks are in; 100 % follows only once the cards are proved to have sent no more.
     connect(transfer, &UpDownLoadAssist::Transport_EndWait, this,
             [this] { ui->lab_status->setText(tr("正在确认采集卡发送完毕")); });
+    connect(transfer, &UpDownLoadAssist::Transport_Rebuilding, this,
+            [this] { ui->lab_status->setText(TransferWords::rebuildingFingerprints()); });
     connect(transfer, &UpDownLoadAssist::UploadCannotBeProved, this, &RecordManager::onCannotBeProved);
     connect(transfer, &UpDownLoadAssist::UploadRestartedFromZero, this,
             [](const QVector<int>& cards, const QVector<LogText>& reasons) {
@@ -933,17 +935,10 @@ bool RecordManager::prepareUpload(quint32 name, RecordEx& info)
     }
     // A replacement cut short is settled before the copy is read: moved aside, the copy would look
     // never uploaded, and the fresh record folder of a new upload would cost it.
-    switch (LocalRecordStore::settleLeftoverReplacement(LocalRecordStore::currentDeviceFolder(), name)) {
-    case LocalRecordStore::Leftover::CopyRestored:
-        m_leftoverText = tr("记录 %1 上次替换本地副本时被中断，原来的完整副本已恢复。").arg(RecordText::name(name));
-        break;
-    case LocalRecordStore::Leftover::OldCopyRemoved:
-        m_leftoverText =
-            tr("记录 %1 上次替换本地副本时被中断，当时替换已完成，留下的旧副本已删除。").arg(RecordText::name(name));
-        break;
-    case LocalRecordStore::Leftover::None:
-        break;
-    }
+    m_leftoverText =
+        TransferWords::leftoversSettled(
+            {{name, LocalRecordStore::settleLeftoverReplacement(LocalRecordStore::currentDeviceFolder(), name)}})
+            .text;
     const bool fromFile = LocalRecordStore::ParseRecordInformationFromFile(name, info)
                        && info.LocalValue(RecordKey::NumOfBoards, 0).toInt() == cards
                        && info.LocalValue(RecordKey::SingleTransSize, 0).toInt() > 0;
@@ -1163,8 +1158,9 @@ void RecordManager::slot_up_down_load_heartbeat()
         m_preparing = 0;
     if (state == SystemState::Uploading) {
         // Every block is in: the line keeps saying what the end waits for.
-        ui->lab_status->setText(UpDownLoadAssist::instance()->inEndWait() ? tr("正在确认采集卡发送完毕")
-                                                                          : TransferWords::running(true));
+        ui->lab_status->setText(UpDownLoadAssist::instance()->inRebuild()   ? TransferWords::rebuildingFingerprints()
+                                : UpDownLoadAssist::instance()->inEndWait() ? tr("正在确认采集卡发送完毕")
+                                                                            : TransferWords::running(true));
         SetUploadButtons();
     } else if (state == SystemState::Downloading) {
         ui->lab_status->setText(TransferWords::running(false));
