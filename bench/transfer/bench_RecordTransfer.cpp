@@ -435,6 +435,9 @@ void stopOfAResumedUpload(InstrumentSim& sim, ProtocolManager& pm, UpDownLoadAss
         QFile data(LocalRecordStore::dataFilePath(folder, kName, 0));
         data.open(QIODevice::WriteOnly);
         data.resize(qint64(kFrom) * kBlockBytes);
+        // The resume asks for the last whole block again: it is the card's own.
+        data.seek(qint64(kFrom - 1) * kBlockBytes);
+        data.write(CardDataChannel::block(kName, 0, kFrom - 1, kBlockMiB));
     }
     RecordEx r;
     r.SetRecordValue(QStringLiteral("Name"), kName);
