@@ -481,7 +481,8 @@ private slots:
     // available screen on a first start and after a geometry stored on a larger screen, keeps
     // its size across the pages, and every page can be reached. On a screen 1366 px wide the
     // settings tabs show whole beside the status log, in either language, with every tab the
-    // page has before it knows the instrument (seven) and with the standard instrument's five.
+    // page has before it knows the instrument (those of its variant: six at most, the 518's)
+    // and with the standard instrument's five.
     void fitsTheScreen_data()
     {
         QTest::addColumn<QVariant>("size");
@@ -490,12 +491,12 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<bool>("linked");
         QTest::addColumn<int>("tabs");
-        QTest::newRow("first start") << QVariant() << QVariant() << "CPCI" << false << false << 7;
+        QTest::newRow("first start") << QVariant() << QVariant() << "CPCI" << false << false << 5;
         QTest::newRow("stored on a 1920x1080 screen")
-            << QVariant(QSize(1500, 900)) << QVariant(QPoint(400, 150)) << "518" << false << false << 7;
+            << QVariant(QSize(1500, 900)) << QVariant(QPoint(400, 150)) << "518" << false << false << 6;
         QTest::newRow("stored far off the screen")
-            << QVariant(QSize(1037, 706)) << QVariant(QPoint(1800, 1000)) << "SCENE" << false << false << 7;
-        QTest::newRow("English, every tab") << QVariant() << QVariant() << "CPCI" << true << false << 7;
+            << QVariant(QSize(1037, 706)) << QVariant(QPoint(1800, 1000)) << "SCENE" << false << false << 5;
+        QTest::newRow("English, every tab") << QVariant() << QVariant() << "518" << true << false << 6;
         QTest::newRow("the standard instrument's five tabs")
             << QVariant() << QVariant() << "SCENE" << false << true << 5;
         QTest::newRow("English, the standard instrument's five tabs")

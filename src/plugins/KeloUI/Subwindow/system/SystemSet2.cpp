@@ -107,6 +107,9 @@ SystemSet2::SystemSet2(QWidget* parent)
         ui->tabWidget_function->widget(i)->setProperty("tabTitle", ui->tabWidget_function->tabText(i));
     ConfigSetting* config = ConfigSetting::instance();
     m_transportMode = setting(ConfigKey::TransportMode).toUInt();
+    // The variant is known without the instrument: its tabs are the page's from the first frame,
+    // so that a tab it never has neither shows offline nor moves the others once connected.
+    showVariantTabs();
 
     if (config->isTransponder()) {
         // A transponder keeps no records of its own.
@@ -154,7 +157,13 @@ SystemSet2::SystemSet2(QWidget* parent)
         Qt::DirectConnection);
     connect(
         protocol, &ProtocolManager::UpdateMGCStatus, this,
-        [this](bool on) { (on ? ui->radioButton_mgc : ui->radioButton_agc)->setChecked(true); }, Qt::DirectConnection);
+        [this](bool on) {
+            // What the instrument reports is shown, not written back.
+            m_gainFromReport = true;
+            (on ? ui->radioButton_mgc : ui->radioButton_agc)->setChecked(true);
+            m_gainFromReport = false;
+        },
+        Qt::DirectConnection);
     connect(
         protocol, &ProtocolManager::UpdateFeedSwitchStatus, this,
         [this](bool on) { ui->checkBox_feedswitch->setChecked(on); }, Qt::DirectConnection);
@@ -174,7 +183,13 @@ SystemSet2::SystemSet2(QWidget* parent)
         RunStatus::instance(), &RunStatus::GlobalChangeState, this, [this](SystemState state) { onRunState(state); },
         Qt::DirectConnection);
 
-    connect(ui->radioButton_mgc, &QRadioButton::toggled, this, [this] { updateHeldButtons(); });
+    // However the mode is chosen (a click, the keyboard, an assistive tool's toggle), the choice
+    // is written; the two radios change together, so one of them carries it.
+    connect(ui->radioButton_mgc, &QRadioButton::toggled, this, [this] {
+        updateHeldButtons();
+        if (!m_gainFromReport)
+            writeGainMode();
+    });
     updateHeldButtons();
     // The system's first connection, with the configured address.
     ui->pbn_connect->click();
@@ -624,6 +639,19 @@ void SystemSet2::showTab(QWidget* tab, bool present)
         ui->tabWidget_function->addTab(tab, tab->property("tabTitle").toString());
 }
 
+void SystemSet2::showVariantTabs()
+{
+    const ConfigSetting* config = ConfigSetting::instance();
+    if (!config->isCpci())
+        showTab(ui->tab_useroutputfrequency, false);
+    if (config->isCpci() || config->isLeo())
+        showTab(ui->tab_transpond, false);
+    if (config->is518())
+        ui->pushButton_pulse_get->hide();
+    else
+        showTab(ui->tab_pulse, false);
+}
+
 void SystemSet2::UpdateFunctionTabs()
 {
     ProtocolManager* protocol = ProtocolManager::instance();
@@ -673,6 +701,7 @@ void SystemSet2::UpdateFunctionTabs()
     showTab(ui->tab_feedswitch, protocol->IsFeedSwtichControlEnable());
     showTab(ui->tab_customfrequency, protocol->IsCustomFrequencyEnable());
 
+    showVariantTabs();
     if (config->isCpci()) {
         ui->comboBox_output_freq->clear();
         ui->comboBox_output_freq->addItem(QStringLiteral("L1"), 1);
@@ -681,17 +710,9 @@ void SystemSet2::UpdateFunctionTabs()
         ui->comboBox_output_freq->addItem(QStringLiteral("B3A/B3I"), 4);
         ui->label_ip_tip->setText(tr("注：设置IP前，请先确保所设IP的地址未被占用，否则设备无法启动"));
         ui->pushButton_stateCheck->hide();
-        showTab(ui->tab_transpond, false);
     } else {
-        showTab(ui->tab_useroutputfrequency, false);
         ui->label_ip_tip->setText(ValueText::ipNote(int(protocol->deviceInfo().BoardNum)));
     }
-    if (config->isLeo())
-        showTab(ui->tab_transpond, false);
-    if (config->is518())
-        ui->pushButton_pulse_get->hide();
-    else
-        showTab(ui->tab_pulse, false);
 
     m_settingsLoaded = true;
     QShowEvent fresh;
@@ -811,17 +832,12 @@ void SystemSet2::on_pushButton_bandwidth_clicked()
                  [hertz](const ReplyOwner& owner) { return ProtocolManager::instance()->SetBandwidth(hertz, owner); });
 }
 
-void SystemSet2::on_radioButton_agc_clicked()
+void SystemSet2::writeGainMode()
 {
     const bool manual = ui->radioButton_mgc->isChecked();
     writeAndTell(
         tr("增益模式"), manual ? QStringLiteral("MGC") : QStringLiteral("AGC"),
         [manual](const ReplyOwner& owner) { return ProtocolManager::instance()->SetMGCStatus(manual, owner); });
-}
-
-void SystemSet2::on_radioButton_mgc_clicked()
-{
-    on_radioButton_agc_clicked();
 }
 
 void SystemSet2::on_pushButton_mgc_clicked()

@@ -78,8 +78,6 @@ public slots:
     void on_pushButton_readdoppler_clicked();
     void on_pushButton_setdoppler_clicked();
     void on_pushButton_bandwidth_clicked();
-    void on_radioButton_agc_clicked();
-    void on_radioButton_mgc_clicked();
     void on_pushButton_mgc_clicked();
     void on_checkBox_feedswitch_clicked(bool checked);
     void on_pushButton_setOutput_clicked();
@@ -104,6 +102,10 @@ private:
     // A read the person asked for: the value that comes back is told, and so is its absence.
     void askRead(int which, const QString& what, DevConfigValue code);
     void showTab(QWidget* tab, bool present);
+    // The tabs the configured variant has and has not, whatever the instrument offers.
+    void showVariantTabs();
+    // Writes the gain mode the radios show.
+    void writeGainMode();
     void selectBandwidth(uint hertz);
     void updateCustomCount();
     void refreshValues();
@@ -137,6 +139,7 @@ private:
     ntpserver* m_ntp = nullptr;
     quint32 m_transportMode = 0;
     bool m_settingsLoaded = false;
+    bool m_gainFromReport = false; // the radios are being set from the instrument's report
     int m_listedRecords = -1;
     struct CheckRound
     {

@@ -14,6 +14,7 @@
 #include <SystemSet2.h>
 #include <TcpConnect.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
@@ -77,15 +78,16 @@ class tst_SystemSet2 : public QObject
     {
         c->configMode = variant;
         auto page = connectedPage();
-        if (!page)
-            return nullptr;
-        QSignalSpy info(pm(), &ProtocolManager::UpdateDeviceInfo);
-        pm()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device);
-        if (!UiTest::waitCount(info, 1))
-            return nullptr;
-        if (!reload())
+        if (!page || !loadSettings())
             return nullptr;
         return page;
+    }
+    // The device information and configuration fetched, as the main window does once connected.
+    bool loadSettings()
+    {
+        QSignalSpy info(pm(), &ProtocolManager::UpdateDeviceInfo);
+        pm()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device);
+        return UiTest::waitCount(info, 1) && reload();
     }
     // The values that a refresh of the loaded page reads back, one Update signal each.
     static int expectedRefreshes()
@@ -940,27 +942,38 @@ private slots:
         QTest::addColumn<QStringList>("tabs");
         QTest::addColumn<bool>("selfCheck");
         QTest::addColumn<bool>("doppler");
+        QTest::addColumn<QStringList>("offline");
         using P = DevConfigStore::Profile;
+        const QStringList all{"tab_transpond",           "tab_bandwidth", "tab_gainpower",      "tab_feedswitch",
+                              "tab_useroutputfrequency", "tab_pulse",     "tab_customfrequency"};
+        const auto without = [all](const QStringList& gone) {
+            QStringList kept = all;
+            for (const QString& tab : gone)
+                kept.removeAll(tab);
+            return kept;
+        };
         QTest::newRow("everything, CPCI: output frequency, no transponder, no self-check")
             << int(P::FullFeatured) << "CPCI"
             << QStringList{"tab_bandwidth", "tab_gainpower", "tab_feedswitch", "tab_useroutputfrequency",
                            "tab_customfrequency"}
-            << false << true;
+            << false << true << without({"tab_transpond", "tab_pulse"});
         QTest::newRow("everything, 518: pulse tab")
             << int(P::FullFeatured) << "518" << QStringList{"tab_transpond",  "tab_bandwidth", "tab_gainpower",
                                                             "tab_feedswitch", "tab_pulse",     "tab_customfrequency"}
-            << true << true;
+            << true << true << without({"tab_useroutputfrequency"});
         QTest::newRow("everything, LEO: no transponder")
             << int(P::FullFeatured) << "LEO"
-            << QStringList{"tab_bandwidth", "tab_gainpower", "tab_feedswitch", "tab_customfrequency"} << true << true;
-        QTest::newRow("transponder only")
-            << int(P::Transponder) << "SCENE" << QStringList{"tab_transpond"} << true << true;
+            << QStringList{"tab_bandwidth", "tab_gainpower", "tab_feedswitch", "tab_customfrequency"} << true << true
+            << without({"tab_transpond", "tab_useroutputfrequency", "tab_pulse"});
+        QTest::newRow("transponder only") << int(P::Transponder) << "SCENE" << QStringList{"tab_transpond"} << true
+                                          << true << without({"tab_useroutputfrequency", "tab_pulse"});
         QTest::newRow("gain control only, 518")
-            << int(P::NoRateControl) << "518" << QStringList{"tab_gainpower", "tab_pulse"} << true << false;
+            << int(P::NoRateControl) << "518" << QStringList{"tab_gainpower", "tab_pulse"} << true << false
+            << without({"tab_useroutputfrequency"});
         QTest::newRow("variant is case-sensitive")
             << int(P::FullFeatured) << "cpci"
             << QStringList{"tab_transpond", "tab_bandwidth", "tab_gainpower", "tab_feedswitch", "tab_customfrequency"}
-            << true << true;
+            << true << true << without({"tab_useroutputfrequency", "tab_pulse"});
     }
     void tabsFollowCapabilitiesAndVariant()
     {
@@ -969,12 +982,23 @@ private slots:
         QFETCH(QStringList, tabs);
         QFETCH(bool, selfCheck);
         QFETCH(bool, doppler);
+        QFETCH(QStringList, offline);
         m_sim->profile().devConfig.load(DevConfigStore::Profile(profile));
-        auto page = loadedPage(variant);
+        c->configMode = variant;
+        auto page = connectedPage();
         QVERIFY(page);
-        QVERIFY(page->settingsLoaded());
         auto* tabWidget = child<QTabWidget>(*page, "tabWidget_function");
+        // Before the instrument says what it offers, a tab its variant never has is not there; the
+        // tabs kept once it has said stand in the order they stood, so none moves.
+        QCOMPARE(tabNames(tabWidget), offline);
+        QVERIFY(loadSettings());
+        QVERIFY(page->settingsLoaded());
         QCOMPARE(tabNames(tabWidget), tabs);
+        QStringList kept = offline;
+        for (const QString& tab : offline)
+            if (!tabs.contains(tab))
+                kept.removeAll(tab);
+        QCOMPARE(kept, tabs);
         QCOMPARE(!child<QPushButton>(*page, "pushButton_stateCheck")->isHidden(), selfCheck);
         QCOMPARE(!child<QWidget>(*page, "widget_doppler")->isHidden(), doppler);
         QCOMPARE(child<QWidget>(*page, "widget_doppler")->isEnabled(), doppler);
@@ -1222,6 +1246,15 @@ private slots:
                                         << ""
                                         << "MGC/MGCMode"
                                         << "false";
+        // Not only a click writes the mode: the arrow keys and an assistive tool's toggle too.
+        QTest::newRow("manual gain chosen by keyboard") << "mgc key"
+                                                        << ""
+                                                        << "MGC/MGCMode"
+                                                        << "true";
+        QTest::newRow("manual gain through the toggle action") << "mgc toggle"
+                                                               << ""
+                                                               << "MGC/MGCMode"
+                                                               << "true";
         QTest::newRow("gain value") << "mgcvalue"
                                     << "70"
                                     << "MGC/MGC"
@@ -1242,7 +1275,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        store()["MGC/MGCMode"] = "false";
+        // The instrument reports the mode the row starts from; a report is shown, not written back.
+        store()["MGC/MGCMode"] = action == "agc" || action == "mgcvalue" ? "true" : "false";
         auto page = loadedPage("518");
         QVERIFY(page);
         store()[key] = "untouched";
@@ -1266,11 +1300,26 @@ private slots:
             child<QPushButton>(*page, "pushButton_setdoppler")->click();
         } else if (action == "mgc") {
             child<QRadioButton>(*page, "radioButton_mgc")->click();
+        } else if (action == "mgc key") {
+            // The keys reach a page that is shown, its tab current and the radio focused.
+            page->show();
+            QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+            auto* tabs = child<QTabWidget>(*page, "tabWidget_function");
+            tabs->setCurrentWidget(child<QWidget>(*page, "tab_gainpower"));
+            auto* agc = child<QRadioButton>(*page, "radioButton_agc");
+            QVERIFY(agc->isChecked());
+            agc->setFocus();
+            QTest::keyClick(agc, Qt::Key_Right);
+        } else if (action == "mgc toggle") {
+            QAccessibleInterface* radio =
+                QAccessible::queryAccessibleInterface(child<QRadioButton>(*page, "radioButton_mgc"));
+            QVERIFY(radio && radio->actionInterface());
+            radio->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         } else if (action == "agc") {
-            child<QRadioButton>(*page, "radioButton_mgc")->setChecked(true);
+            QTRY_VERIFY(child<QRadioButton>(*page, "radioButton_mgc")->isChecked());
             child<QRadioButton>(*page, "radioButton_agc")->click();
         } else if (action == "mgcvalue") {
-            child<QRadioButton>(*page, "radioButton_mgc")->setChecked(true);
+            QTRY_VERIFY(child<QRadioButton>(*page, "radioButton_mgc")->isChecked());
             child<QSpinBox>(*page, "spb_mgc")->setValue(text.toInt());
             child<QPushButton>(*page, "pushButton_mgc")->click();
         } else if (action == "mgcvalue agc") {
@@ -1296,6 +1345,8 @@ private slots:
             {"settrans twice", "转发时延已设置为 " + value},
             {"setdoppler", "多普勒参数已设置为 " + QString::number(qint32(value.toUInt()))},
             {"mgc", "增益模式已设置为 MGC"},
+            {"mgc key", "增益模式已设置为 MGC"},
+            {"mgc toggle", "增益模式已设置为 MGC"},
             {"agc", "增益模式已设置为 AGC"},
             {"mgcvalue", "MGC 功率已设置为 " + value},
             {"feed", "馈电开关已设置为 打开"}};
@@ -1347,11 +1398,12 @@ private slots:
 
     void gainWriteGoesOutByteExact()
     {
+        store()["MGC/MGCMode"] = "true";
         auto page = loadedPage("518");
         QVERIFY(page);
         m_sim->clearRequests();
         UiTest::DialogRecorder dialogs;
-        child<QRadioButton>(*page, "radioButton_mgc")->setChecked(true);
+        QTRY_VERIFY(child<QRadioButton>(*page, "radioButton_mgc")->isChecked());
         child<QSpinBox>(*page, "spb_mgc")->setValue(5);
         child<QPushButton>(*page, "pushButton_mgc")->click();
         InstrumentSim::Request r;
