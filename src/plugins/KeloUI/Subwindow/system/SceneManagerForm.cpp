@@ -5,6 +5,7 @@
 
 #include <DialogSeam.h>
 #include <FolderOpener.h>
+#include <RecordText.h>
 #include <StandardMessageBox.h>
 
 #include <AppPaths.h>
@@ -128,7 +129,7 @@ void SceneManagerForm::updateShowInfo()
     // The file keeps the Doppler shift's 32 bits unsigned; the shift itself is signed.
     ui->label_show_dpl->setText(QString::number(qint32(m_current.doppler)) + QStringLiteral(" Hz"));
     if (m_scenePath.isEmpty()) {
-        ui->label_show_file->setText(tr("(无)"));
+        ui->label_show_file->setText(RecordText::noValue()); // no file, as every other value shows none
     } else if (m_current == m_reference) {
         ui->label_show_file->setText(m_scenePath);
     } else {

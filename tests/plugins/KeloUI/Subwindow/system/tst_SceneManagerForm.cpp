@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(m_form->sceneFolder(), QDir(m_app->binDir() + "/../TransScene").absolutePath());
         QCOMPARE(shown("label_show_freq_1"), QStringLiteral("--"));
         QCOMPARE(shown("label_show_freq_2"), QStringLiteral("<missing>"));
-        QCOMPARE(shown("label_show_file"), QStringLiteral("（无）"));
+        QCOMPARE(shown("label_show_file"), QStringLiteral("--"));
         // No program takes the folder: a box says so, and where the folder is.
         QDesktopServices::setUrlHandler("file", this, "noSuchSlot");
         m_form->findChild<QPushButton*>("pushButton")->click();
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(shown("label_show_atten"), QStringLiteral("%1 dB").arg(atten));
         QCOMPARE(shown("label_show_delay"), shownDelay);
         QCOMPARE(shown("label_show_dpl"), shownDoppler);
-        QCOMPARE(shown("label_show_file"), QStringLiteral("(无)"));
+        QCOMPARE(shown("label_show_file"), QStringLiteral("--"));
         // A second configuration fetch builds no second set of rows.
         QSignalSpy settings(pm(), &ProtocolManager::GetDeviceSettingsFinished);
         pm()->GetDeviceConfigSettingData();
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(shown("label_show_file"), QStringLiteral("(已修改，需重新读取)") + m_answer);
         m_form->hide();
         m_form->show();
-        QCOMPARE(shown("label_show_file"), QStringLiteral("(无)"));
+        QCOMPARE(shown("label_show_file"), QStringLiteral("--"));
     }
 
     void anImplausibleBandCountIsBounded()
@@ -310,7 +310,7 @@ private slots:
         m_form->findChild<QPushButton*>("pushButton_save")->click();
         QVERIFY(messages().isEmpty());
         QVERIFY(m_form->scenePath().isEmpty());
-        QCOMPARE(shown("label_show_file"), QStringLiteral("(无)"));
+        QCOMPARE(shown("label_show_file"), QStringLiteral("--"));
     }
 };
 
