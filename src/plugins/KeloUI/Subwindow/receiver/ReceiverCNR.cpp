@@ -87,6 +87,8 @@ ReceiverCNR::ReceiverCNR(QWidget* parent)
         ui->pbn_coldStart->hide();
     }
 
+    StatusChange(false);
+
     m_staleTimer = new QTimer(this);
     m_staleTimer->setSingleShot(true);
     m_staleTimer->setInterval(kStaleAfterMs);
@@ -195,6 +197,12 @@ void ReceiverCNR::StatusChange(bool connected)
 {
     m_outputOn = connected;
     ui->pbn_output->setText(connected ? tr("关闭输出") : tr("打开输出"));
+    // What goes to the receiver needs its output open: off until then, with the reason.
+    const QString reason = connected ? QString() : tr("接收机未连接：请先打开输出");
+    for (QPushButton* button : {ui->pbn_send, ui->pbn_warmStart, ui->pbn_coldStart}) {
+        button->setEnabled(connected);
+        button->setToolTip(reason);
+    }
 }
 
 void ReceiverCNR::UpdateInfo()

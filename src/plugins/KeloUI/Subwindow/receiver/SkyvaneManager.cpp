@@ -38,8 +38,8 @@ struct VariantTables
 };
 
 // One colour per signal in every chart and variant; a band that joins signals takes its first
-// one's. A system shown with one signal alone takes that signal's colour, so that its sky plot
-// and its bars agree; GPS is its L1C/A.
+// one's. One colour per system too, in every variant, whichever signals it shows: BeiDou is
+// red, GPS its L1C/A's purple.
 const char kB1I[] = "red";
 const char kB1C[] = "orange";
 const char kB1A[] = "pink";
@@ -56,7 +56,7 @@ VariantTables tablesFor(const QString& variant)
         return {{{1, 0, "BDS", kBds}, {0, 1, "GPS", kL1CA}},
                 {{0, 1, "B1I/B1A", kB1I}, {0, 3, "B1C", kB1C}, {0, 8, "B3I/B3A/B3Q", kB3I}, {1, 1, "L1C/A", kL1CA}}};
     if (ConfigSetting::is518(variant))
-        return {{{0, 0, "BDS", kB3I}}, {{0, 1, "B3I", kB3I}}};
+        return {{{0, 0, "BDS", kBds}}, {{0, 1, "B3I", kB3I}}};
     if (ConfigSetting::isLeo(variant))
         return {{{0, 0, "BDS", kBds}}, {{0, 1, "B3I", kB3I}, {0, 4, "B1C", kB1C}, {0, 5, "B2a", kB2a}}};
     return {{{1, 0, "BDS", kBds}, {0, 1, "GPS", kL1CA}},

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("监测数据"));
         const QString row2 = variant == QLatin1String("CPCI") || variant.isEmpty() ? "GPS状态" : "BDS状态";
         const QStringList labels{"UTC日期",     "UTC时间",     row2,         "纬度(°)",
-                                 "经度(°)",     row5,          row6,         "参与解算卫星数",
+                                 "经度(°)",     row5,          row6,         "参与解算卫星数(全系统)",
                                  "HDOP",        "差分龄期(s)", "差分基站ID", "地面速率(m/s)",
                                  "地面航向(°)", "磁偏角(°)",   "定位模式",   "定位状态"};
         for (int row = 0; row < 16; ++row) {
@@ -153,7 +153,18 @@ private slots:
         check->setChecked(append);
         child<QLineEdit>(w, "lineEdit_command")->setText(text);
         QSignalSpy commands(&w, &ReceiverCNR::cmdSend);
-        QTest::mouseClick(child<QPushButton>(w, "pbn_send"), Qt::LeftButton);
+        auto* send = child<QPushButton>(w, "pbn_send");
+        // Without the receiver what would reach it is off and says why; Return in the line still
+        // answers, with what became of it.
+        for (const char* name : {"pbn_send", "pbn_warmStart", "pbn_coldStart"}) {
+            QCOMPARE(child<QPushButton>(w, name)->isEnabled(), receiver);
+            QCOMPARE(child<QPushButton>(w, name)->toolTip(),
+                     receiver ? QString() : QStringLiteral("接收机未连接：请先打开输出"));
+        }
+        if (receiver)
+            QTest::mouseClick(send, Qt::LeftButton);
+        else
+            QTest::keyClick(child<QLineEdit>(w, "lineEdit_command"), Qt::Key_Return);
         QCOMPARE(sent(commands), expected);
         QCOMPARE(child<QLabel>(w, "label_commandStatus")->text(), said);
         QCOMPARE(child<QLineEdit>(w, "lineEdit_command")->text(), text);

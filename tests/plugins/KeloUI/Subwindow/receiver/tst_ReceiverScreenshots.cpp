@@ -188,6 +188,44 @@ private slots:
         QCOMPARE(w->size(), before);
         w->hide();
     }
+
+    // The variants whose receiver tracks BeiDou alone: BeiDou in its one colour, as in the others.
+    void bdsOnlyVariantsInTheirColours()
+    {
+        for (const char* variant : {"518", "LEO"}) {
+            m_manager.reset();
+            ConfigSetting::instance()->configMode = QLatin1String(variant);
+            m_manager = std::make_unique<SkyvaneManager>();
+            ReceiverCNR cnr;
+            ReceiverStar star;
+            cnr.resize(1024, 695);
+            cnr.move(10, 10);
+            star.move(10, 10);
+            cnr.show();
+            star.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&cnr));
+            QVERIFY(QTest::qWaitForWindowExposed(&star));
+            const QByteArray epoch = nmea("EGSVA,0,5,7,45,120,1,1,452,9,30,200,1,1,401,12,70,290,1,1,440,"
+                                          "19,55,160,1,1,420,24,5,250,1,1,270")
+                                   + nmea("GNGGA,080503.25,3150.7821,N,11711.9307,E,1,13,0.8,52.8,M,-3.1,M,,");
+            m_manager->dataReceived(epoch);
+            QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(star.skyView()->rootObject(), "starMarker")).size(), 5,
+                                      TestTime::ms(10000));
+            QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(cnr.chartView()->rootObject(), "satelliteGroup")).size(), 5,
+                                      TestTime::ms(10000));
+            settle(&cnr, cnr.chartView());
+            m_shots.capture(&cnr, QStringLiteral("receiver-window-") + QLatin1String(variant));
+            // The parser forgets a sky 3 s old: the sky comes again, as the receiver sends it.
+            m_manager->dataReceived(epoch);
+            QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(star.skyView()->rootObject(), "starMarker")).size(), 5,
+                                      TestTime::ms(10000));
+            settle(&star, star.skyView());
+            m_shots.capture(&star, QStringLiteral("sky-plot-") + QLatin1String(variant));
+        }
+        m_manager.reset();
+        ConfigSetting::instance()->configMode = QStringLiteral("FBS");
+        m_manager = std::make_unique<SkyvaneManager>();
+    }
 };
 
 QTEST_MAIN(tst_ReceiverScreenshots)

@@ -372,6 +372,9 @@ private slots:
         // disc, whatever the system's colour.
         for (QQuickItem* t : itemsNamed(sky(), "systemCount") + itemsNamed(chart(), "systemCaption"))
             QVERIFY2(contrast(t->property("color").value<QColor>(), Qt::white) >= 3, qPrintable(variant));
+        // BeiDou has one colour in every variant: its name, count and markers are red as elsewhere.
+        QCOMPARE(itemsNamed(sky(), "systemCount").first()->property("color").value<QColor>(), QColor("red"));
+        QCOMPARE(itemsNamed(chart(), "systemCaption").first()->property("color").value<QColor>(), QColor("red"));
         QQuickItem* marker = markers().first();
         QVERIFY(contrast(itemsNamed(marker, "markerNumber").first()->property("color").value<QColor>(),
                          itemsNamed(marker, "markerDisc").first()->property("color").value<QColor>())

@@ -147,9 +147,8 @@ private slots:
         QTest::addColumn<QJsonArray>("bands");
         const char* twoSystems = R"([{"name":"BDS","color":"red","visible":true,"enable":true},
                                      {"name":"GPS","color":"purple","visible":true,"enable":true}])";
+        // BeiDou is red in every variant, whichever of its signals the receiver tracks.
         const char* bdsOnly = R"([{"name":"BDS","color":"red","visible":true,"enable":true}])";
-        // A system with one signal shows in that signal's colour.
-        const char* b3iOnly = R"([{"name":"BDS","color":"lightblue","visible":true,"enable":true}])";
         QTest::newRow("default: six BDS columns in signal order, GPS L1C/A")
             << "FBS" << false << json(twoSystems)
             << json(R"([[{"name":"B1I","color":"red","visible":true,"enable":true},
@@ -166,7 +165,7 @@ private slots:
                          {"name":"B3I/B3A/B3Q","color":"lightblue","visible":true,"enable":true}],
                         [{"name":"L1C/A","color":"purple","visible":true,"enable":true}]])");
         QTest::newRow("518: BDS B3I only")
-            << "518" << true << json(b3iOnly)
+            << "518" << true << json(bdsOnly)
             << json(R"([[{"name":"B3I","color":"lightblue","visible":true,"enable":true}]])");
         QTest::newRow("LEO: B3I, B1C, B2a")
             << "LEO" << true << json(bdsOnly)
