@@ -2,6 +2,7 @@
 
 #include "ui_CollectSet.h"
 
+#include "HelpMark.h"
 #include "MessageDialog.h"
 #include "RunCommandReplies.h"
 #include "TimeSeletor.h"
@@ -77,6 +78,8 @@ CollectSet::CollectSet(QWidget* parent)
     m_recordNameClock = new QTimer(this);
     m_channelLayout = new QGridLayout;
     ui->setupUi(this);
+    for (QLabel* mark : {ui->label_SyncTips, ui->label_ComTips, ui->label_TimingTips})
+        HelpMark::attach(mark);
     m_replies = std::make_unique<RunCommandReplies>(
         this, ControlStartRecord, [this] { applyIdleLayout(); }, [this] { applyBusyLayout(); });
 
@@ -220,6 +223,9 @@ void CollectSet::holdOpen()
         return;
     m_replies->hold(ui->ptn_StartCollect, ControlStartRecord);
     m_replies->hold(ui->ptn_StopCollect, ControlStopRecord);
+    // A collection's first seconds cannot be stopped: 停止 says until when.
+    if (m_stopEnableTimer && m_stopEnableTimer->isActive() && ui->ptn_StopCollect->toolTip().isEmpty())
+        ui->ptn_StopCollect->setToolTip(tr("采集开始 %1 秒后才能停止").arg(kStopEnableDelayMs / 1000));
 }
 
 void CollectSet::applyBusyLayout()
@@ -384,7 +390,10 @@ void CollectSet::on_ptn_StartCollect_clicked()
     if (!protocol->StartRecordCmd(m_param, replyOwner())) {
         RunCommandReplies::notSent(ControlStartRecord);
         applyIdleLayout();
+        return;
     }
+    // 等待中 says what it waits for.
+    holdOpen();
 }
 
 void CollectSet::on_ptn_StopCollect_clicked()
@@ -406,6 +415,8 @@ void CollectSet::slot_ControlResult(uchar type, bool success)
         return;
     if (success) {
         if (type == ControlStartRecord) {
+            // Confirmed: the button counts the run's time from here, as the progress replies go on.
+            ui->ptn_StartCollect->setText(RecordAssist::GetRecordTimeString(0));
             applyBusyLayout();
             if (ui->groupBox_channelAttenuation->isEnabled() && ui->groupBox_channelAttenuation->isVisibleTo(this))
                 pm()->SetAttenuationPower(255, uint(ui->spb_AttenPower->value()));

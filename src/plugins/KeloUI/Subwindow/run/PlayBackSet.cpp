@@ -6,6 +6,7 @@
 #include "ValueText.h"
 #include "ui_PlayBackSet.h"
 
+#include "HelpMark.h"
 #include "MessageDialog.h"
 #include "SliderRange.h"
 #include "TimeSeletor.h"
@@ -66,6 +67,7 @@ PlayBackSet::PlayBackSet(QWidget* parent)
     qRegisterMetaType<SyncDeviceState>("SyncDeviceState");
     qRegisterMetaType<SystemState>("SystemState");
     ui->setupUi(this);
+    HelpMark::attach(ui->label_SyncTips);
     m_replies = std::make_unique<RunCommandReplies>(
         this, ControlStartPlayback, [this] { SetIdleUi(); }, [this] { SetPlayingUi(); });
     InitUI();

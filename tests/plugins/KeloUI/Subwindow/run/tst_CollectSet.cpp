@@ -281,8 +281,14 @@ private slots:
         const QString shownName = child<QLineEdit>(*page, "txt_recordName")->text();
         startButton(*page)->click();
         QCOMPARE(startButton(*page)->text(), QStringLiteral("等待中"));
+        // Off while it waits, and says for what.
+        QCOMPARE(startButton(*page)->toolTip(), QStringLiteral("等待设备应答…"));
         QCOMPARE(page->pendingControlCode(), quint8(ControlStartRecord));
         QVERIFY(UiTest::waitCount(result, 1));
+        // Confirmed: the button counts the run's time at once, and 停止 says when it comes on.
+        QVERIFY(QRegularExpression("^00:00:\\d\\d$").match(startButton(*page)->text()).hasMatch());
+        if (!stopButton(*page)->isEnabled())
+            QCOMPARE(stopButton(*page)->toolTip(), QStringLiteral("采集开始 5 秒后才能停止"));
         QVERIFY(dialogs.requests.isEmpty());
 
         const QList<QByteArray> starts = payloads(Msg_Type::Collect, Msg_Cmd::StartRecord);
@@ -313,6 +319,7 @@ private slots:
         QVERIFY(!child<QComboBox>(*page, "cbx_bitwidth")->isEnabled());
         QVERIFY(child<QTextEdit>(*page, "txt_Note")->isReadOnly());
         QTRY_VERIFY_WITH_TIMEOUT(stopButton(*page)->isEnabled(), TestTime::ms(15000));
+        QVERIFY(stopButton(*page)->toolTip().isEmpty());
         QVERIFY(startButton(*page)->property("time").toUInt() >= 6);
         QVERIFY(QRegularExpression("^00:00:\\d\\d$").match(startButton(*page)->text()).hasMatch());
         QVERIFY(countRequests(Msg_Type::System, Msg_Cmd::Progress) >= 1);

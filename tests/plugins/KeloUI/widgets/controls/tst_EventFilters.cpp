@@ -1,12 +1,15 @@
+#include <HelpMark.h>
 #include <RadioEventFilter.h>
 #include <SimpleDropEvent.h>
 #include <SimpleMouseEvent.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 class tst_EventFilters : public QObject
@@ -174,6 +177,42 @@ private slots:
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&watched, &wheel);
         QCOMPARE(seen.size(), 1);
+    }
+
+    // A "(?)" mark explains itself without a resting mouse: a click, or a key once it has focus.
+    void helpMarkExplainsOnClickAndKey_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("left click") << "click" << true;
+        QTest::newRow("Space") << "space" << true;
+        QTest::newRow("Return") << "return" << true;
+        QTest::newRow("right click is not asking") << "right" << false;
+    }
+    void helpMarkExplainsOnClickAndKey()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, shown);
+        QToolTip::hideText();
+        QWidget window;
+        auto* mark = new QLabel(QStringLiteral("(?)"), &window);
+        mark->setToolTip(QStringLiteral("同步模式说明"));
+        HelpMark::attach(mark);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(mark->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(mark->accessibleDescription(), QStringLiteral("同步模式说明"));
+        mark->setFocus();
+        if (how == "click")
+            QTest::mouseClick(mark, Qt::LeftButton);
+        else if (how == "right")
+            QTest::mouseClick(mark, Qt::RightButton);
+        else
+            QTest::keyClick(mark, how == "space" ? Qt::Key_Space : Qt::Key_Return);
+        if (shown)
+            QTRY_COMPARE(QToolTip::text(), QStringLiteral("同步模式说明"));
+        else
+            QVERIFY(QToolTip::text().isEmpty());
     }
 };
 
