@@ -701,6 +701,8 @@ void MainWindow::slot_NetworkConnectState(bool isSuccess)
         AwaitingStateAfterDrop = true;
         StateAtDrop = RunState;
         RecordListSinceDrop = false;
+        ElapsedAtDrop = ElapsedSeconds;
+        SinceDrop.start();
     }
     LinkPhase = 0;
     ShowLinkDown();
@@ -885,18 +887,23 @@ void MainWindow::slot_SyncDeviceState(SyncDeviceState value)
         LinkPhase = 3;
     RunTimeTimer.stop();
     ui->label_DurationTime->setEnabled(true);
+    const auto state = SystemState(value.State);
+    // The run held when the link dropped still goes: its clock goes on from where it stood,
+    // the time of the drop included, not from zero.
+    const bool sameRun = AwaitingStateAfterDrop && state == StateAtDrop && state != SystemState::Idle;
+    const quint32 carried = sameRun ? ElapsedAtDrop + quint32(SinceDrop.elapsed() / 1000) : 0;
     if (AwaitingStateAfterDrop) {
         AwaitingStateAfterDrop = false;
-        if (SystemState(value.State) != StateAtDrop)
-            ReportChangeDuringDrop(StateAtDrop, SystemState(value.State));
+        if (state != StateAtDrop)
+            ReportChangeDuringDrop(StateAtDrop, state);
     }
     qDebug() << "收到设备状态同步上报";
     ui->label_SystemStatus->setText(tr("同步设备状态成功"));
-    const auto state = SystemState(value.State);
     // Collection and playback time comes from the progress replies; an instrument that reports
-    // its state every second would otherwise set the clock to the report's value between them.
+    // its state every second would otherwise set the clock to the report's value between them,
+    // and a run that went on across a drop keeps its last time until the next progress reply.
     const bool progressRun = state == SystemState::Collecting || state == SystemState::Playback;
-    if (!(progressRun && ClockFollowsProgress))
+    if (!(progressRun && (ClockFollowsProgress || sameRun)))
         ui->label_DurationTime->setText(TimeText(value.Value));
     switch (state) {
     case SystemState::Idle:
@@ -906,13 +913,17 @@ void MainWindow::slot_SyncDeviceState(SyncDeviceState value)
         break;
     case SystemState::Forwarding:
         ui->label_global_status->setText(StateText(state));
-        ElapsedSeconds = value.Value;
+        ElapsedSeconds = qMax(value.Value, carried);
+        if (sameRun)
+            ui->label_DurationTime->setText(TimeText(ElapsedSeconds));
         RunTimeTimer.start();
         break;
     case SystemState::Uploading:
     case SystemState::Downloading:
         ui->label_global_status->setText(StateText(state));
-        ElapsedSeconds = 0;
+        ElapsedSeconds = carried;
+        if (sameRun)
+            ui->label_DurationTime->setText(TimeText(ElapsedSeconds));
         RunTimeTimer.start();
         break;
     default:

@@ -9,6 +9,7 @@
 #include <SyncDeviceState.h>
 #include <SystemState.h>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -153,6 +154,10 @@ private:
     bool AwaitingStateAfterDrop = false;
     SystemState StateAtDrop = SystemState::Idle;
     bool RecordListSinceDrop = false;
+    // The elapsed count when the link dropped, and the time since: a run that goes on across the
+    // drop keeps counting rather than starting again from zero.
+    quint32 ElapsedAtDrop = 0;
+    QElapsedTimer SinceDrop;
     // What the dropped link left unconfirmed, told once with the drop.
     QStringList Unconfirmed;
     QWidget* PlaybackPage = nullptr;

@@ -257,6 +257,36 @@ private slots:
         QCOMPARE(m_statusAtState.last(), QStringLiteral("同步设备状态成功"));
     }
 
+    // A run that goes on across a dropped link keeps its clock: the count goes on from where it
+    // stood, the drop included, though the instrument reports no elapsed time of its own.
+    void aRunThatGoesOnKeepsItsClock_data()
+    {
+        QTest::addColumn<int>("run");
+        QTest::newRow("forwarding") << int(SystemState::Forwarding);
+        QTest::newRow("upload") << int(SystemState::Uploading);
+    }
+    void aRunThatGoesOnKeepsItsClock()
+    {
+        QFETCH(int, run);
+        ProtocolManager* pm = ProtocolManager::instance();
+        QSignalSpy first(pm, &ProtocolManager::UpdateDeviceState);
+        QVERIFY(startQuiet(QStringLiteral("Kelo")));
+        QVERIFY(waitCount(first, 1));
+        m_sim->profile().state = quint8(run);
+        RunStatus::instance()->slot_GlobalStatus(SystemState(run));
+        QTRY_COMPARE_WITH_TIMEOUT(text("label_DurationTime"), QStringLiteral("00:00:02"), TestTime::ms(5000));
+        QSignalSpy net(pm, &ProtocolManager::NetSuccess);
+        m_sim->setRefusing(true);
+        m_sim->faults().skipHeartbeats = -1;
+        QVERIFY(waitCount(net, 1));
+        QSignalSpy state(pm, &ProtocolManager::UpdateDeviceState);
+        m_sim->faults().skipHeartbeats = 0;
+        m_sim->setRefusing(false);
+        QVERIFY(waitCount(state, 1));
+        QVERIFY2(text("label_DurationTime") >= QStringLiteral("00:00:02"), qPrintable(text("label_DurationTime")));
+        QTRY_VERIFY_WITH_TIMEOUT(text("label_DurationTime") > QStringLiteral("00:00:02"), TestTime::ms(5000));
+    }
+
     // A state report the instrument sends on its own while the window walks its sequence.
     void stateReportDuringStartUpLeavesTheSequenceGoing_data()
     {

@@ -467,6 +467,11 @@ void CollectSet::slot_SyncDeviceState(SyncDeviceState state_info)
 
     const RecordParam& run = state_info.Collect;
     m_recordNameClock->stop();
+    // A run that went on across a dropped link: its progress is asked again, as at its start.
+    if (state == SystemState::Collecting && !m_progressPoll->isActive()) {
+        pm()->SendCmd(Msg_Type::System, Msg_Cmd(7), Target_Dev::Device);
+        m_progressPoll->start();
+    }
     // A run of another name with no idle report between (started from the extension panel or
     // another PC) is locked in its first seconds as its own.
     if (m_runName != 0 && run.RecordName != m_runName)
