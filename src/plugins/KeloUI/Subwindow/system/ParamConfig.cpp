@@ -219,6 +219,8 @@ void ParamConfig::AnalysisCmd(QByteArray datagram)
 {
     qDebug() << "ParamConfig::AnalysisCmd" << datagram.toHex(' ');
     const CalibrationReply reply = CalibrationReply::decode(datagram);
+    if (reply.kind == CalibrationReply::Parameters || reply.kind == CalibrationReply::AdTable)
+        m_cardAnswered = true;
     if (reply.kind == CalibrationReply::Parameters) {
         g_queryPending = false;
         m_queryTimer->stop();
@@ -495,6 +497,18 @@ void ParamConfig::UpdateAttenuationTable()
 
 void ParamConfig::on_pbn_SavePara_clicked()
 {
+    // The card confirms no save: without one answer from a card, the table may go nowhere, or to
+    // a card whose values were never read. The person decides, knowing that.
+    if (!m_cardAnswered
+        && !MessageDialog::ConfirmDestructive(
+            tr("保存参数"),
+            tr("自程序启动以来没有采集卡应答过查询，无法确认采集卡 %1 在线，表中的值也未从采集卡读取。"
+               "仍要发送保存参数吗？")
+                .arg(ui->lineEdit_boardIP->text()),
+            int(MessageDialog::MessageType::Warning), tr("仍然发送"), tr("取消"))) {
+        ui->lb_Tips->setText(tr("保存参数未发送"));
+        return;
+    }
     QByteArray payload = selectionPrefix();
     UpdateAttenuationTable();
     for (qint32 v : AttenuationTable)

@@ -147,4 +147,5 @@ private:
     QList<QWidget*> m_blockList;
     FramelessHelper m_frame{this, FramelessHelper::ToolWindow};
     QTimer* m_queryTimer = nullptr;
+    bool m_cardAnswered = false; // a card answered a query since the window was made
 };

@@ -409,8 +409,19 @@ private slots:
         QCOMPARE(dialogs.of(DialogSeam::Request::Show).size(), 1);
         for (const char* name : {"spinBox_AttenuationAdjust", "spinBox_Phase", "spinBox_Gain", "spinBox_IOff"})
             QVERIFY2(spin(name)->value() == 0, name);
-        // A save is sent, never told as saved.
+        // No card has answered: a save asks first, and the safe answer sends nothing.
+        const QString ask = QStringLiteral("自程序启动以来没有采集卡应答过查询，无法确认采集卡 %1 在线，"
+                                           "表中的值也未从采集卡读取。仍要发送保存参数吗？")
+                                .arg(child<QLineEdit>(*m_window, "lineEdit_boardIP")->text());
+        dialogs.answer = 1;
         child<QPushButton>(*m_window, "pbn_SavePara")->click();
+        QCOMPARE(dialogs.of(DialogSeam::Request::Ask).size(), 1);
+        QCOMPARE(dialogs.of(DialogSeam::Request::Ask).at(0).text, ask);
+        QCOMPARE(tips->text(), QStringLiteral("保存参数未发送"));
+        // Sent when the person says so, and never told as saved.
+        dialogs.answer = 0;
+        child<QPushButton>(*m_window, "pbn_SavePara")->click();
+        QCOMPARE(dialogs.of(DialogSeam::Request::Ask).size(), 2);
         QCOMPARE(tips->text(), QStringLiteral("保存参数已发送，采集卡不回复确认"));
         QVERIFY(!tips->text().contains(QStringLiteral("!!")));
     }
@@ -470,6 +481,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(QString, interval);
         QFETCH(QList<int>, tail);
+        UiTest::DialogRecorder sendAnyway; // no card has answered in this test: the save asks first
         deviceReady();
         select(0, step);
         child<QLineEdit>(*m_window, "txt_AttenuationInterval")->setText(interval);
