@@ -121,6 +121,44 @@ void CollectHandler::handle(const SimFrame& request)
     }
 }
 
+bool CollectHandler::startElsewhere(quint8 state, quint32 name)
+{
+    DeviceProfile& p = m_sim.profile();
+    if (p.state != Idle)
+        return false;
+    QByteArray parameters;
+    if (state == Playback) {
+        auto* records = m_sim.handler<RecordHandler>(2);
+        const RecordHandler::SimRecord* record = records ? records->find(name) : nullptr;
+        if (!record)
+            return false;
+        m_playbackName = name;
+        m_loops = 0;
+        m_loopSeconds = qMax<quint32>(1, record->duration);
+        put(parameters, name, 4);
+        put(parameters, 0, 4);
+        put(parameters, 0, 4);
+        put(parameters, 0, 4);
+        parameters.append(char(0));
+    } else {
+        // The state report's collection block: the name, 8-bit samples, one channel entry (band
+        // 7, BDS B3I in the standard store) that records or only forwards.
+        const bool records = state == Collecting;
+        put(parameters, records ? name : 0, 4);
+        parameters.append(QByteArray::fromHex("000800"));
+        put(parameters, 0, 4);
+        put(parameters, 0, 4);
+        parameters.append(char(1));
+        parameters.append(char(7));
+        parameters.append(char(0));
+        parameters.append(char(records ? 0 : 1));
+        parameters.append(char(records ? 1 : 0));
+    }
+    p.runParameters = parameters;
+    startRun(state);
+    return true;
+}
+
 void CollectHandler::startRun(quint8 state)
 {
     DeviceProfile& p = m_sim.profile();

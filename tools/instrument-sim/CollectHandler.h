@@ -44,6 +44,11 @@ public:
 
     // The instrument stops by itself (1 disk full, 2 loop storage, 3 no RF, other) and says why.
     void errorStop(quint32 reason);
+    // A run asked for another way than the control port (the extension protocol): a collection
+    // of record `name` on one B3I channel, a playback of record `name`, or forwarding. False
+    // when the instrument is not idle or the record to play is not there.
+    bool startElsewhere(quint8 state, quint32 name);
+    void stopElsewhere() { endRun(); }
 
     Faults& faults() { return m_faults; }
     Model& model() { return m_model; }

@@ -38,15 +38,24 @@ ExtProtocolDevice::ExtProtocolDevice(QObject* parent)
     composite[0] = char(0xCC);
     connect(m_socket, &QUdpSocket::readyRead, this, &ExtProtocolDevice::onReadyRead);
 
-    m_handlers[0] = [this](const Request&) { reply(0, QByteArray(1, char(mode))); };
+    m_handlers[0] = [this](const Request&) { reply(0, QByteArray(1, char(currentMode()))); };
     m_handlers[17] = [this](const Request& r) {
         const quint8 kind = quint8(getBE(r.payload, 0, 1));
         const quint8 action = quint8(getBE(r.payload, 1, 1));
         const quint32 name = quint32(getBE(r.payload, 2, 4));
-        if (action == 0xFF)
+        if (m_backing.mode) {
+            // A start the instrument cannot make (busy, no such record) fails as a command does.
+            if (action == 0xFF && !m_backing.start(kind == 0xAA ? 3 : 4, name)) {
+                reply(193, QByteArray(1, char(17)));
+                return;
+            }
+            if (action != 0xFF)
+                m_backing.stop();
+        } else if (action == 0xFF) {
             mode = kind == 0xAA ? 3 : 4;
-        else
+        } else {
             mode = 1;
+        }
         QByteArray p;
         p.append(char(kind));
         p.append(char(action));
@@ -56,7 +65,15 @@ ExtProtocolDevice::ExtProtocolDevice(QObject* parent)
     m_handlers[18] = [this](const Request& r) {
         const quint8 action = quint8(getBE(r.payload, 0, 1));
         const quint32 name = quint32(getBE(r.payload, 1, 4));
-        if (action == 0xFF) {
+        if (m_backing.mode) {
+            // The record joins the catalogue as a collection there leaves it: when it ends.
+            if (action == 0xFF && !m_backing.start(2, name)) {
+                reply(193, QByteArray(1, char(18)));
+                return;
+            }
+            if (action != 0xFF)
+                m_backing.stop();
+        } else if (action == 0xFF) {
             mode = 2;
             records.append(name);
         } else {
@@ -69,14 +86,15 @@ ExtProtocolDevice::ExtProtocolDevice(QObject* parent)
     };
     m_handlers[19] = [this](const Request&) {
         QByteArray p;
-        putBE(p, freeMB, 4);
-        putBE(p, totalMB, 4);
+        putBE(p, m_backing.freeMB ? m_backing.freeMB() : freeMB, 4);
+        putBE(p, m_backing.totalMB ? m_backing.totalMB() : totalMB, 4);
         reply(19, p);
     };
     m_handlers[20] = [this](const Request&) {
         QByteArray p;
-        putBE(p, quint32(records.size()), 4);
-        for (quint32 n : records)
+        const QList<quint32> names = currentRecords();
+        putBE(p, quint32(names.size()), 4);
+        for (quint32 n : names)
             putBE(p, n, 4);
         reply(20, p);
     };
@@ -84,7 +102,8 @@ ExtProtocolDevice::ExtProtocolDevice(QObject* parent)
         const quint32 name = quint32(getBE(r.payload, 0, 4));
         // An unknown record is answered with the name 0, which the PC takes as a failure.
         QByteArray p;
-        putBE(p, records.removeAll(name) > 0 ? name : 0, 4);
+        const bool removed = m_backing.remove ? m_backing.remove(name) : records.removeAll(name) > 0;
+        putBE(p, removed ? name : 0, 4);
         reply(21, p);
     };
     m_handlers[22] = [this](const Request&) {
@@ -101,7 +120,10 @@ ExtProtocolDevice::ExtProtocolDevice(QObject* parent)
         reply(24, r.payload.left(12).leftJustified(12, '\0'));
     };
     m_handlers[25] = [this](const Request&) {
-        records.clear();
+        if (m_backing.clear)
+            m_backing.clear();
+        else
+            records.clear();
         reply(25, QByteArray());
     };
     m_handlers[33] = [this](const Request&) { reply(33, timing.leftJustified(27, '\0', true)); };
@@ -120,6 +142,16 @@ ExtProtocolDevice::ExtProtocolDevice(QObject* parent)
 }
 
 ExtProtocolDevice::~ExtProtocolDevice() = default;
+
+qint8 ExtProtocolDevice::currentMode() const
+{
+    return m_backing.mode ? m_backing.mode() : mode;
+}
+
+QList<quint32> ExtProtocolDevice::currentRecords() const
+{
+    return m_backing.records ? m_backing.records() : records;
+}
 
 bool ExtProtocolDevice::listen(const QHostAddress& address, quint16 port)
 {
@@ -201,7 +233,7 @@ void ExtProtocolDevice::handle(const Request& r)
         it->second(r);
     if (!m_out.isEmpty() && m_faults.coalesce) {
         // A state report rides along with the answer in the same datagram.
-        m_out.append(frame(0, QByteArray(1, char(mode))));
+        m_out.append(frame(0, QByteArray(1, char(currentMode()))));
     }
     if (!m_out.isEmpty()) {
         write(m_out);

@@ -44,6 +44,21 @@ public:
         QMap<quint8, int> holdUntilNext;
     };
 
+    // The instrument behind the protocol, when the extension port is one more way into the
+    // instrument of the control port (InstrumentSim::serveExtension): its run state, records and
+    // disks. Without it the device keeps the small model of its own below.
+    struct Backing
+    {
+        std::function<qint8()> mode;
+        std::function<bool(quint8 state, quint32 name)> start; // 2 collecting, 3 playing back, 4 forwarding
+        std::function<void()> stop;
+        std::function<QList<quint32>()> records;
+        std::function<bool(quint32 name)> remove;
+        std::function<void()> clear;
+        std::function<quint32()> freeMB;
+        std::function<quint32()> totalMB;
+    };
+
     explicit ExtProtocolDevice(QObject* parent = nullptr);
     ~ExtProtocolDevice() override;
 
@@ -51,6 +66,8 @@ public:
     quint16 port() const;
 
     Faults& faults() { return m_faults; }
+    void setBacking(const Backing& backing) { m_backing = backing; }
+    bool isBacked() const { return bool(m_backing.mode); }
     const QList<Request>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -88,7 +105,12 @@ private:
     QUdpSocket* m_socket = nullptr;
     QHostAddress m_peer;
     quint16 m_peerPort = 0;
+    // The state the handlers answer from: the backing's where there is one, else the fields above.
+    qint8 currentMode() const;
+    QList<quint32> currentRecords() const;
+
     Faults m_faults;
+    Backing m_backing;
     QList<Request> m_requests;
     QByteArray m_out;
     QMap<quint8, QList<QByteArray>> m_held;

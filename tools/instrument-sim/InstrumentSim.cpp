@@ -3,6 +3,7 @@
 #include "CollectHandler.h"
 #include "ConfigHandler.h"
 #include "Db9Sender.h"
+#include "ExtProtocolDevice.h"
 #include "ExtendHandler.h"
 #include "ReceiverRelayPeer.h"
 #include "ReceiverStream.h"
@@ -35,6 +36,50 @@ InstrumentSim::InstrumentSim(Preset preset, QObject* parent)
         m_handlers[h->type()] = std::move(h);
     SimPresets::apply(*this, preset);
     connect(&m_server, &QTcpServer::newConnection, this, &InstrumentSim::onNewConnection);
+}
+
+void InstrumentSim::serveExtension(ExtProtocolDevice& device)
+{
+    auto* collect = handler<CollectHandler>(3);
+    auto* records = handler<RecordHandler>(2);
+    // A change made there is this instrument's own: said on the control port as any other.
+    const auto told = [this] {
+        if (!m_faults.quietElsewhereRuns && hasConnection())
+            sendReport(1, 9, m_system->deviceStatePayload());
+    };
+    ExtProtocolDevice::Backing b;
+    b.mode = [this] { return qint8(m_profile.state); };
+    b.start = [collect, told](quint8 state, quint32 name) {
+        if (!collect->startElsewhere(state, name))
+            return false;
+        told();
+        return true;
+    };
+    b.stop = [collect, told] {
+        collect->stopElsewhere();
+        told();
+    };
+    b.records = [records] {
+        QList<quint32> names;
+        for (const RecordHandler::SimRecord& r : qAsConst(records->records()))
+            names << r.name;
+        return names;
+    };
+    b.remove = [records](quint32 name) { return records->remove(name); };
+    b.clear = [records] { records->clear(); };
+    b.freeMB = [this] {
+        quint64 sum = 0;
+        for (const DeviceProfile::Board& board : qAsConst(m_profile.boards))
+            sum += board.diskFreeMb;
+        return quint32(qMin<quint64>(sum, 0xFFFFFFFFu));
+    };
+    b.totalMB = [this] {
+        quint64 sum = 0;
+        for (const DeviceProfile::Board& board : qAsConst(m_profile.boards))
+            sum += board.diskTotalMb;
+        return quint32(qMin<quint64>(sum, 0xFFFFFFFFu));
+    };
+    device.setBacking(b);
 }
 
 InstrumentSim::~InstrumentSim()

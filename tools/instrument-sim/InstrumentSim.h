@@ -16,6 +16,7 @@
 #include <memory>
 
 class Db9Sender;
+class ExtProtocolDevice;
 class MessageHandler;
 class QTcpSocket;
 class ReceiverRelayPeer;
@@ -99,6 +100,10 @@ public:
         // comes up is answered, a later request of the kind (a check's) is not. Keyed by
         // `passKey`.
         QHash<quint32, int> passFirst;
+        // A run started or stopped through the extension protocol is told on the control port
+        // by an unasked state report (System 9), as an instrument that reports its own changes
+        // does; true keeps it to the state query.
+        bool quietElsewhereRuns = false;
     };
     enum class Counted : quint8 { Lose, Repeat, Malformed, Unsent };
     static quint32 passKey(Counted counted, quint16 kind) { return quint32(counted) << 16 | kind; }
@@ -131,6 +136,10 @@ public:
     // The receiver behind the relay (live in the default preset) and the DB9 output port.
     ReceiverStream& receiver() { return *m_receiver; }
     Db9Sender& db9() { return *m_db9; }
+    // Makes the extension protocol one more way into this instrument: its run state, its record
+    // catalogue and its disks (the sum of the boards') answer there, and runs started there run
+    // here. The device must live no longer than this instrument.
+    void serveExtension(ExtProtocolDevice& device);
     // Pieces of junk sent in hostile mode so far.
     int hostileItemsSent() const { return m_hostile.itemsSent(); }
     // Replies sent in the unasked mode so far.

@@ -35,12 +35,28 @@ void RecordHandler::takeSpace(qint64 mib)
 
 void RecordHandler::deleteAll(const SimFrame& request)
 {
+    clear();
+    m_sim.reply(request, DeleteAll, QByteArray(1, '\x01'));
+}
+
+void RecordHandler::clear()
+{
     qint64 held = 0;
     for (const SimRecord& r : qAsConst(m_records))
         held += r.size;
     m_records.clear();
     takeSpace(-held);
-    m_sim.reply(request, DeleteAll, QByteArray(1, '\x01'));
+}
+
+bool RecordHandler::remove(quint32 name)
+{
+    const int before = m_records.size();
+    for (int i = 0; i < m_records.size(); ++i)
+        if (m_records.at(i).name == name) {
+            takeSpace(-qint64(m_records.at(i).size));
+            m_records.removeAt(i--);
+        }
+    return m_records.size() < before;
 }
 
 void RecordHandler::seed(int n, quint32 firstName)
@@ -193,18 +209,13 @@ void RecordHandler::handle(const SimFrame& request)
         break;
     }
     case Delete: {
-        const int before = m_records.size();
-        for (int i = 0; i < m_records.size(); ++i)
-            if (m_records.at(i).name == name) {
-                takeSpace(-qint64(m_records.at(i).size));
-                m_records.removeAt(i--);
-            }
+        const bool removed = remove(name);
         if (m_faults.silentDeletes != 0) {
             if (m_faults.silentDeletes > 0)
                 --m_faults.silentDeletes;
             return;
         }
-        m_sim.reply(request, Delete, QByteArray(1, m_records.size() < before ? '\0' : '\x02'));
+        m_sim.reply(request, Delete, QByteArray(1, removed ? '\0' : '\x02'));
         break;
     }
     case Note: {

@@ -63,6 +63,10 @@ public:
     // Moves the change stamp and the remark, as an edit on the instrument does.
     void change(quint32 name);
     SimRecord* find(quint32 name);
+    // Deletes a record, its space back to the disks; false when there is none of that name.
+    bool remove(quint32 name);
+    // Empties the catalogue and gives its space back.
+    void clear();
 
     QList<SimRecord>& records() { return m_records; }
     Faults& faults() { return m_faults; }

@@ -1,13 +1,16 @@
 // instrument-sim: the simulated instrument for running the host without hardware.
 //   instrument-sim [--listen IP] [--port N] [--profile standard|full|transponder|norate]
-//   [--variant NAME] [--ext-port N] [--ext-records NAME,...] [--ext-fault lose|error|late:CODE]...
+//   [--variant NAME] [--ext-port N] [--ext-records NAME,...] [--ext-quiet-runs]
+//   [--ext-fault lose|error|late:CODE]...
 //   [--calibration-port N] [--db9-port N] [--hostile N] [--unasked N] [--fault SWITCH:TYPE:CMD[:N[:AFTER]]]...
 //   [--card-upload CARD:RESULT]... [--card-download CARD:0|1]... [--card-delay CARD:MS]...
 //   [--card-connects CARD:0|1]... [--card-slow CARD:MS]... [--card-resume-early CARD:0|1]...
 //   (default 127.0.0.1:5000, the standard configuration store; --variant names the PC's
 //   configMode, whose receiver the instrument carries: "518" and "LEO" a TX518, every other the
 //   UM98X; with --ext-port the extension protocol of the "518" variant answers on that UDP port
-//   of the same address, holding the records named, with each fault given: the replies of CODE
+//   of the same address, as one more way into the same instrument (its run state, records and
+//   disks; a run changed there is told on the control port by a state report unless
+//   --ext-quiet-runs), or holding the records named alone, with each fault given: the replies of CODE
 //   lost, a command error in their place, or the first one held until the next; with
 //   --calibration-port the acquisition card answers the calibration window's datagrams there;
 //   with --db9-port the "CPCI" instrument's DB9 frames go to that UDP port on loopback; with
@@ -70,6 +73,10 @@ int main(int argc, char** argv)
         QStringLiteral("Extension protocol replies of CODE lost, replaced by a command error, or the first held."),
         QStringLiteral("lose|error|late:CODE"));
     parser.addOption(extFaultOption);
+    const QCommandLineOption extQuietOption(
+        QStringLiteral("ext-quiet-runs"),
+        QStringLiteral("A run changed through the extension protocol sends no state report on the control port."));
+    parser.addOption(extQuietOption);
     const QCommandLineOption calibrationOption(QStringLiteral("calibration-port"),
                                                QStringLiteral("UDP port of the calibration card (0: off)."),
                                                QStringLiteral("N"), QStringLiteral("0"));
@@ -155,6 +162,7 @@ int main(int argc, char** argv)
     InstrumentSim sim;
     sim.profile().devConfig.load(storeProfile);
     sim.receiver().setReceiver(ReceiverStream::receiverOf(parser.value(variantOption)));
+    sim.faults().quietElsewhereRuns = parser.isSet(extQuietOption);
     sim.faults().hostile = int(qMin(parser.value(hostileOption).toUInt(), 10000u));
     sim.faults().unasked = int(qMin(parser.value(unaskedOption).toUInt(), 10000u));
     for (const QString& fault : parser.values(faultOption)) {
@@ -211,7 +219,12 @@ int main(int argc, char** argv)
             err << "instrument-sim: cannot bind the extension port " << extPort << '\n';
             return 1;
         }
-        for (const QString& name : parser.value(extRecordsOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        // One instrument, two ways in: the extension protocol answers from the control port's
+        // run state, records and disks, unless it is given records of its own.
+        const QStringList ownRecords = parser.value(extRecordsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (ownRecords.isEmpty())
+            sim.serveExtension(extension);
+        for (const QString& name : ownRecords)
             extension.records << name.toUInt();
         for (const QString& fault : parser.values(extFaultOption)) {
             const QString kind = fault.section(QLatin1Char(':'), 0, 0);

@@ -14,6 +14,8 @@
 #include <AppPaths.h>
 #include <ConfigSetting.h>
 #include <ProtocolManager.h>
+#include <RecordAssist.h>
+#include <RunStatus.h>
 
 #include <QComboBox>
 #include <QDateTime>
@@ -99,6 +101,65 @@ Extend518::Extend518(QWidget* parent)
         if (m_thread->isBound())
             bindNow();
     });
+    // One instrument, two ways in: what the control link learns of its run (a page's start, a
+    // state report) is the panel's state too.
+    connect(RunStatus::instance(), &RunStatus::GlobalChangeState, this,
+            [this](SystemState state) { followRunState(state); });
+    // What the panel's captions say they show: the instrument's whole disk and its record list
+    // as of the panel's last question.
+    for (QWidget* caption : {static_cast<QWidget*>(ui->label_freecaption), static_cast<QWidget*>(ui->label_free),
+                             static_cast<QWidget*>(ui->label_totalcaption), static_cast<QWidget*>(ui->label_total)})
+        caption->setToolTip(tr("设备全部采集卡硬盘容量之和，按“刷新容量”时获取；“系统设置”按采集卡分列"));
+    for (QWidget* caption :
+         {static_cast<QWidget*>(ui->label_recordcountcaption), static_cast<QWidget*>(ui->label_recordcount)})
+        caption->setToolTip(tr("按“刷新记录”时设备上的记录数，与“记录管理”列出的是同一设备的记录"));
+}
+
+void Extend518::followRunState(SystemState state)
+{
+    // Only the run states the panel shows; a transfer or an error is the control link's own.
+    if (state != SystemState::Idle && state != SystemState::Collecting && state != SystemState::Playback
+        && state != SystemState::Forwarding)
+        return;
+    if (inMode(state))
+        return;
+    setMode(state);
+    // Told by the control link, not asked here: the 当前时间 choice is the person's to keep.
+    const bool clock = ui->checkBox->isChecked();
+    showMode(int(state));
+    ui->checkBox->setChecked(clock);
+}
+
+void Extend518::showMode(int mode)
+{
+    switch (SystemState(mode)) {
+    case SystemState::Idle:
+        setStateIdle();
+        break;
+    case SystemState::Collecting:
+        setStateCollecting();
+        break;
+    case SystemState::Playback:
+        setStatePlayback();
+        break;
+    case SystemState::Forwarding:
+        setStateForwarding();
+        break;
+    default:
+        break;
+    }
+}
+
+void Extend518::tellControlLink(bool recordsChanged)
+{
+    // The main window, its pages and the record manager learn of the change as of any other:
+    // by asking the instrument over the control link, whether or not it reports on its own.
+    ProtocolManager* protocol = ProtocolManager::instance();
+    if (!protocol->isConnected())
+        return;
+    protocol->SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device);
+    if (recordsChanged && !ConfigSetting::instance()->isTransponder())
+        RecordAssist::instance()->SeachRecord();
 }
 
 Extend518::~Extend518()
@@ -201,6 +262,7 @@ void Extend518::holdControls()
 
 void Extend518::forgetRecord(quint32 name)
 {
+    tellControlLink(true);
     bool removed = false;
     for (int row = m_model->rowCount() - 1; row >= 0; --row) {
         if (m_model->index(row, 0).data(Qt::UserRole + 1).toUInt() == name) {
@@ -699,23 +761,19 @@ void Extend518::showEphemerisSet(COST code, const ExtendProtocol::EphemerisSet& 
 
 void Extend518::showPlayback(const ExtendProtocol::RunReply& reply)
 {
+    const bool start = reply.result == ExtendProtocol::RunStart;
+    if (!start && reply.result != ExtendProtocol::RunStop)
+        return;
     if (reply.kind == ExtendProtocol::RunPlayback) {
-        if (reply.result == ExtendProtocol::RunStart) {
-            setMode(SystemState::Playback);
-            setStatePlayback();
-        } else if (reply.result == ExtendProtocol::RunStop) {
-            setMode(SystemState::Idle);
-            setStateIdle();
-        }
+        setMode(start ? SystemState::Playback : SystemState::Idle);
+        start ? setStatePlayback() : setStateIdle();
     } else if (reply.kind == ExtendProtocol::RunForwarding) {
-        if (reply.result == ExtendProtocol::RunStart) {
-            setMode(SystemState::Forwarding);
-            setStateForwarding();
-        } else if (reply.result == ExtendProtocol::RunStop) {
-            setMode(SystemState::Idle);
-            setStateIdle();
-        }
+        setMode(start ? SystemState::Forwarding : SystemState::Idle);
+        start ? setStateForwarding() : setStateIdle();
+    } else {
+        return;
     }
+    tellControlLink(false);
 }
 
 void Extend518::showRecord(const ExtendProtocol::RecordReply& reply)
@@ -723,10 +781,12 @@ void Extend518::showRecord(const ExtendProtocol::RecordReply& reply)
     if (reply.result == ExtendProtocol::RunStart) {
         setMode(SystemState::Collecting);
         setStateCollecting();
+        tellControlLink(false);
     } else if (reply.result == ExtendProtocol::RunStop) {
         setMode(SystemState::Idle);
         setStateIdle();
         m_link.refreshRecords();
+        tellControlLink(true);
     }
 }
 
@@ -749,22 +809,7 @@ void Extend518::showRecordList(const ExtendProtocol::RecordList& list)
 void Extend518::showState(const QByteArray& data)
 {
     m_deviceMode = ExtendProtocol::deviceMode(data);
-    switch (SystemState(m_deviceMode)) {
-    case SystemState::Idle:
-        setStateIdle();
-        break;
-    case SystemState::Collecting:
-        setStateCollecting();
-        break;
-    case SystemState::Playback:
-        setStatePlayback();
-        break;
-    case SystemState::Forwarding:
-        setStateForwarding();
-        break;
-    default:
-        break;
-    }
+    showMode(m_deviceMode);
 }
 
 void Extend518::HandleCmdResult(COST cmd, QByteArray data)
@@ -786,6 +831,9 @@ void Extend518::showReply(COST cmd, const QByteArray& data)
         break;
     case COST_Record:
         showRecord(ExtendProtocol::recordReply(data));
+        break;
+    case COST_Format:
+        tellControlLink(true);
         break;
     case COST_GetVolume: {
         const ExtendProtocol::Capacity c = ExtendProtocol::capacity(data);

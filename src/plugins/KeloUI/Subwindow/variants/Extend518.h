@@ -132,6 +132,13 @@ private:
     bool inMode(SystemState mode) const { return m_deviceMode == int(mode); }
     void setMode(SystemState mode) { m_deviceMode = int(mode); }
     void bindNow();
+    // Shows a run state the control link learnt (a page's start, a state report).
+    void followRunState(SystemState state);
+    // The state display of a run state (1 to 4); any other changes nothing.
+    void showMode(int mode);
+    // Has the rest of the program ask the instrument what the panel changed: its run state, and
+    // its record list when records came or went.
+    void tellControlLink(bool recordsChanged);
     // Holds the controls whose kind is open and lets go of those no longer held.
     void holdControls();
     // A reply the link gives to show.

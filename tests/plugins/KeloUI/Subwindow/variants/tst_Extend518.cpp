@@ -1,8 +1,13 @@
 #include <UiTestSupport.h>
 
+#include <CollectHandler.h>
 #include <ConfigSetting.h>
 #include <ExtProtocolDevice.h>
 #include <Extend518.h>
+#include <InstrumentSim.h>
+#include <ProtocolManager.h>
+#include <RecordHandler.h>
+#include <RunStatus.h>
 #include <TestTime.h>
 
 #include <QCheckBox>
@@ -343,6 +348,52 @@ private slots:
         box->setChecked(true);
         QVERIFY(!name->isEnabled());
         QVERIFY(qAbs(qint64(name->text().toUInt()) - QDateTime::currentSecsSinceEpoch()) < 5);
+    }
+
+    // The panel and the control link reach one instrument: whichever starts a run, both say it
+    // runs, whether or not the instrument reports the change on the control link; a record
+    // collected through the panel is listed, and the capacity is the boards' together.
+    void panelAndControlLinkShowOneInstrument_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("the instrument reports the change") << false;
+        QTest::newRow("the instrument stays quiet") << true;
+    }
+    void panelAndControlLinkShowOneInstrument()
+    {
+        QFETCH(bool, quiet);
+        InstrumentSim sim(InstrumentSim::Preset::Test);
+        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
+        sim.faults().quietElsewhereRuns = quiet;
+        sim.handler<CollectHandler>(3)->model().recordOnStop = true;
+        sim.serveExtension(*m_dev);
+        QVERIFY(UiTest::connectTo(sim, UiTest::State));
+        QCOMPARE(RunStatus::CurrentStatus(), SystemState::Idle);
+        child<QCheckBox>(*m_panel, "checkBox")->setChecked(false);
+        child<QLineEdit>(*m_panel, "lineEdit_recordname")->setText("1754823552");
+        click("pushButton_record");
+        QVERIFY(waitBoxes(1));
+        QCOMPARE(text("label_status"), QStringLiteral("采集中"));
+        QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Collecting, TestTime::ms(10000));
+        click("pushButton_stoprecord");
+        QVERIFY(waitBoxes(2));
+        QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Idle, TestTime::ms(10000));
+        auto* catalogue = sim.handler<RecordHandler>(2);
+        QVERIFY(catalogue->find(1754823552u));
+        QTRY_COMPARE_WITH_TIMEOUT(text("label_recordcount"), QString::number(catalogue->records().size()),
+                                  TestTime::ms(10000));
+        quint64 total = 0;
+        for (const DeviceProfile::Board& b : sim.profile().boards)
+            total += b.diskTotalMb;
+        QTRY_COMPARE_WITH_TIMEOUT(text("label_total"), QStringLiteral("%1 TB").arg(total / 1048576.0, 0, 'f', 3),
+                                  TestTime::ms(10000));
+        // A run the control link learns of (a page's start) is the panel's too.
+        RunStatus::instance()->slot_GlobalStatus(SystemState::Forwarding);
+        QCOMPARE(text("label_status"), QStringLiteral("转发中"));
+        QCOMPARE(m_panel->deviceMode(), 4);
+        RunStatus::instance()->slot_GlobalStatus(SystemState::Idle);
+        QCOMPARE(text("label_status"), QStringLiteral("空闲中"));
+        UiTest::disconnect();
     }
 
     void playbackForwardingAndStop()
