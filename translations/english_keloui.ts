@@ -423,10 +423,6 @@ Local name: %2</translation>
         <translation>External trigger</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;同步方式说明：&lt;/p&gt;&lt;p&gt;1、内部触发：使用设备内部时钟作为开始采集的启动信号&lt;/p&gt;&lt;p&gt;2、外部触发：使用外部1pps触发信号作为开始采集的启动信号&lt;/p&gt;&lt;p&gt;注：外部触发方式，设备需要接入外部输入的触发信号&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Trigger modes:&lt;/p&gt;&lt;p&gt;1. Internal trigger: the instrument&apos;s internal clock gives the start signal.&lt;/p&gt;&lt;p&gt;2. External trigger: an external 1PPS signal gives the start signal.&lt;/p&gt;&lt;p&gt;Note: external trigger needs a trigger signal connected to the instrument&apos;s input.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
-    </message>
-    <message>
         <source>输出通道设置</source>
         <translation>Output channels</translation>
     </message>
@@ -477,10 +473,6 @@ Local name: %2</translation>
     <message>
         <source>定时模式</source>
         <translation>Timed</translation>
-    </message>
-    <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;采集时间设置说明：&lt;/p&gt;&lt;p&gt;1、定时采集开始时间若早于当前时间，则以当前时间启动；&lt;/p&gt;&lt;p&gt;2、定时停止时间不可比当前时间或定时开始所设时间早；&lt;/p&gt;&lt;p&gt;3、开始时间与定时时间间隔不可低于一分钟；&lt;/p&gt;&lt;p&gt;3、手动停止优先级高于定时停止，未到达所设停止时间点击停止按钮，立刻停止采集；&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Timed recording:&lt;/p&gt;&lt;p&gt;1. A start time earlier than now starts the recording now;&lt;/p&gt;&lt;p&gt;2. The stop time may not be earlier than now or than the start time;&lt;/p&gt;&lt;p&gt;3. Start and stop must be at least one minute apart;&lt;/p&gt;&lt;p&gt;3. A manual stop overrides the timed stop: pressing Stop before the stop time stops the recording at once.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>开始时间：</source>
@@ -631,6 +623,18 @@ The timed recording is shorter than </translation>
     <message>
         <source>频段%1未选择</source>
         <translation>Band %1: no band selected</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;同步模式说明：&lt;/p&gt;&lt;p&gt;1、内部触发：使用设备内部时钟作为开始采集的启动信号&lt;/p&gt;&lt;p&gt;2、外部触发：使用外部1pps触发信号作为开始采集的启动信号&lt;/p&gt;&lt;p&gt;注：外部触发方式，设备需要接入外部输入的触发信号&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Trigger mode:&lt;/p&gt;&lt;p&gt;1. Internal trigger: the instrument&apos;s internal clock gives the start signal.&lt;/p&gt;&lt;p&gt;2. External trigger: an external 1PPS signal gives the start signal.&lt;/p&gt;&lt;p&gt;Note: external trigger needs a trigger signal connected to the instrument&apos;s input.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;采集时间设置说明：&lt;/p&gt;&lt;p&gt;1、定时采集开始时间若早于当前时间，则以当前时间启动；&lt;/p&gt;&lt;p&gt;2、定时停止时间不可比当前时间或定时开始所设时间早；&lt;/p&gt;&lt;p&gt;3、开始时间与定时时间间隔不可低于一分钟；&lt;/p&gt;&lt;p&gt;4、手动停止优先级高于定时停止，未到达所设停止时间点击停止按钮，立刻停止采集；&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Timed recording:&lt;/p&gt;&lt;p&gt;1. A start time earlier than now starts the recording now;&lt;/p&gt;&lt;p&gt;2. The stop time may not be earlier than now or than the start time;&lt;/p&gt;&lt;p&gt;3. Start and stop must be at least one minute apart;&lt;/p&gt;&lt;p&gt;4. A manual stop overrides the timed stop: pressing Stop before the stop time stops the recording at once.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>采集开始 %1 秒后才能停止</source>
+        <translation>Stop comes on %1 s after the collection started</translation>
     </message>
 </context>
 <context>
@@ -1266,6 +1270,14 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>记录编号重复</source>
         <translation>The record number is already in use</translation>
+    </message>
+    <message>
+        <source>设备全部采集卡硬盘容量之和，按“刷新容量”时获取；“系统设置”按采集卡分列</source>
+        <translation>The disk space of all the instrument&apos;s cards together, as of the last Read capacity; Settings lists each card&apos;s</translation>
+    </message>
+    <message>
+        <source>按“刷新记录”时设备上的记录数，与“记录管理”列出的是同一设备的记录</source>
+        <translation>The instrument&apos;s records as of the last Read records: the same instrument whose records Records lists</translation>
     </message>
 </context>
 <context>
@@ -3564,6 +3576,22 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>设备未连接，校准在连接后可用</source>
         <translation>Instrument not connected: calibration is available once it is connected</translation>
     </message>
+    <message>
+        <source>自程序启动以来没有采集卡应答过查询，无法确认采集卡 %1 在线，表中的值也未从采集卡读取。仍要发送保存参数吗？</source>
+        <translation>No acquisition card has answered a query since the program started: card %1 may not be there, and the values in the table were not read from it. Send Save parameters all the same?</translation>
+    </message>
+    <message>
+        <source>仍然发送</source>
+        <translation>Send anyway</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存参数未发送</source>
+        <translation>Save parameters not sent</translation>
+    </message>
 </context>
 <context>
     <name>PlaceholderPage</name>
@@ -3633,10 +3661,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>外部触发</source>
         <translation>External trigger</translation>
-    </message>
-    <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;同步方式说明：&lt;/p&gt;&lt;p&gt;1、内部触发：使用设备内部时钟作为开始采集的启动信号&lt;/p&gt;&lt;p&gt;2、外部触发：使用外部1pps触发信号作为开始采集的启动信号&lt;/p&gt;&lt;p&gt;注：外部触发方式，设备需要接入外部输入的触发信号&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Trigger modes:&lt;/p&gt;&lt;p&gt;1. Internal trigger: the instrument&apos;s internal clock gives the start signal.&lt;/p&gt;&lt;p&gt;2. External trigger: an external 1PPS signal gives the start signal.&lt;/p&gt;&lt;p&gt;Note: external trigger needs a trigger signal connected to the instrument&apos;s input.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>输出通道设置</source>
@@ -3766,6 +3790,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>采集位宽：</source>
         <translation>Bit width:</translation>
     </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;同步模式说明：&lt;/p&gt;&lt;p&gt;1、内部触发：使用设备内部时钟作为开始采集的启动信号&lt;/p&gt;&lt;p&gt;2、外部触发：使用外部1pps触发信号作为开始采集的启动信号&lt;/p&gt;&lt;p&gt;注：外部触发方式，设备需要接入外部输入的触发信号&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Trigger mode:&lt;/p&gt;&lt;p&gt;1. Internal trigger: the instrument&apos;s internal clock gives the start signal.&lt;/p&gt;&lt;p&gt;2. External trigger: an external 1PPS signal gives the start signal.&lt;/p&gt;&lt;p&gt;Note: external trigger needs a trigger signal connected to the instrument&apos;s input.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -3835,10 +3863,6 @@ Select a valid record and try again.</translation>
     <message>
         <source>椭球相对高度(m)</source>
         <translation>Geoid separation (m)</translation>
-    </message>
-    <message>
-        <source>参与解算卫星数</source>
-        <translation>Satellites used</translation>
     </message>
     <message>
         <source>HDOP</source>
@@ -3923,6 +3947,18 @@ Select a valid record and try again.</translation>
     <message>
         <source>BDS状态</source>
         <translation>BDS status</translation>
+    </message>
+    <message>
+        <source>接收机定位所用的全部系统（含 GLONASS、Galileo 等）的卫星数；载噪比图和星空图只画出 BDS 和 GPS 卫星</source>
+        <translation>Satellites of every system the receiver&apos;s fix used (GLONASS, Galileo and others included); the C/N0 chart and the sky plot draw BDS and GPS satellites only</translation>
+    </message>
+    <message>
+        <source>参与解算卫星数(全系统)</source>
+        <translation>Satellites used (all systems)</translation>
+    </message>
+    <message>
+        <source>接收机未连接：请先打开输出</source>
+        <translation>Receiver not connected: press Output on first</translation>
     </message>
 </context>
 <context>
@@ -5166,10 +5202,6 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Doppler:</translation>
     </message>
     <message>
-        <source>（无）</source>
-        <translation>(none)</translation>
-    </message>
-    <message>
         <source>当前设置文件：</source>
         <translation>Settings file:</translation>
     </message>
@@ -5184,10 +5216,6 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>频段%1：</source>
         <translation>Band %1:</translation>
-    </message>
-    <message>
-        <source>(无)</source>
-        <translation>(none)</translation>
     </message>
     <message>
         <source>(已修改，需重新读取)</source>

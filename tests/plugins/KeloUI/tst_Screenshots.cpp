@@ -2,7 +2,9 @@
 
 #include <BootScreen.h>
 #include <CPCIDB9.h>
+#include <CollectHandler.h>
 #include <ConfigSetting.h>
+#include <ExtProtocolDevice.h>
 #include <Extend518.h>
 #include <FileLogger.h>
 #include <InstrumentSim.h>
@@ -36,16 +38,20 @@
 #include <QToolButton>
 
 #include <CollectSet.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -420,6 +426,7 @@ private slots:
         sim.profile().devConfig.values["Bandwidth/BandwidthList"] = "20000000,40000000,62500000";
         sim.profile().devConfig.values["Bandwidth/Bandwidth"] = "62500000";
         sim.profile().devConfig.values["SampleRate/SampleRateList"] = "25000000,50000000,75000000";
+        sim.profile().devConfig.values["MGC/MGCMode"] = "false";
         QSignalSpy link(ProtocolManager::instance(), &ProtocolManager::NetSuccess);
         SystemSet2 page;
         StyleSheetLoader::apply(&page, QStringLiteral("silvery.css"));
@@ -444,6 +451,14 @@ private slots:
             QVERIFY(UiTest::hasManyColours(
                 m_shots.capture(&page, QStringLiteral("system-settings-") + tabs->widget(i)->objectName())));
         }
+        // The gain mode chosen by keyboard is written and told.
+        tabs->setCurrentWidget(page.findChild<QWidget*>("tab_gainpower"));
+        auto* agc = page.findChild<QRadioButton*>("radioButton_agc");
+        QTRY_VERIFY(agc->isChecked());
+        agc->setFocus();
+        QTest::keyClick(agc, Qt::Key_Right);
+        captureMessages(QStringLiteral("message-gain-mode-by-keyboard"), 1);
+        QVERIFY(UiTest::hasManyColours(m_shots.capture(&page, "system-settings-gain-mode-by-keyboard")));
         // A write answered past its wait: the write buttons are held meanwhile, and the answer is
         // told as its own once it came.
         tabs->setCurrentWidget(page.findChild<QWidget*>("tab_transpond"));
@@ -634,6 +649,158 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "playback")));
         records.clear();
+        delete w.extendPanel();
+        delete w.calibrationWindow();
+    }
+
+    // The "518" panel and the main window against one instrument: the panel's collection shows
+    // on both, and the panel's capacity and record count are the instrument's.
+    void extensionPanelAndMainWindowShowOneInstrument()
+    {
+        InstrumentSim sim(InstrumentSim::Preset::Test);
+        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
+        sim.handler<CollectHandler>(3)->model().recordOnStop = true;
+        ExtProtocolDevice device;
+        QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+        sim.serveExtension(device);
+        ConfigSetting* c = ConfigSetting::instance();
+        const QVariant port = c->GetInit(ConfigKey::NetworkPort);
+        c->SetInit(ConfigKey::NetworkPort, sim.port());
+        c->configMode = "518";
+        QSignalSpy state(ProtocolManager::instance(), &ProtocolManager::UpdateDeviceState);
+        {
+            MainWindow w;
+            openMainWindow(w);
+            QVERIFY(UiTest::waitCount(state, 1, TestTime::ms(20000)));
+            auto* panel = qobject_cast<Extend518*>(w.extendPanel());
+            QVERIFY(panel);
+            panel->findChild<QLineEdit*>("lineEdit_localport")->setText("0");
+            panel->findChild<QLineEdit*>("lineEdit_remoteport")->setText(QString::number(device.port()));
+            panel->move(360, 60);
+            QTest::mouseClick(w.findChild<QToolButton*>("pbn_extend"), Qt::LeftButton);
+            QVERIFY(QTest::qWaitForWindowExposed(panel));
+            panel->findChild<QCheckBox*>("checkBox")->setChecked(false);
+            panel->findChild<QLineEdit*>("lineEdit_recordname")->setText("1797146131");
+            QTest::mouseClick(panel->findChild<QPushButton*>("pushButton_record"), Qt::LeftButton);
+            captureMessages(QStringLiteral("extension-panel-collection-started"), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel*>("label_global_status")->text(),
+                                      QCoreApplication::translate("RunWords", "采集中"), TestTime::ms(10000));
+            QCoreApplication::processEvents();
+            QVERIFY(UiTest::hasManyColours(m_shots.capture(panel, "extension-panel-and-main-window-collecting")));
+            // The main window alone: its status bar and 开始 say the same.
+            panel->hide();
+            QTest::qWait(1500);
+            QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "main-window-collecting-from-the-panel")));
+            panel->show();
+            QVERIFY(QTest::qWaitForWindowExposed(panel));
+            QTest::mouseClick(panel->findChild<QPushButton*>("pushButton_stoprecord"), Qt::LeftButton);
+            captureMessages(QStringLiteral("extension-panel-collection-stopped"), 1);
+            QTest::mouseClick(panel->findChild<QPushButton*>("pushButton_volume"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(panel->findChild<QLabel*>("label_total")->text().endsWith("TB"),
+                                     TestTime::ms(10000));
+            QCoreApplication::processEvents();
+            QVERIFY(UiTest::hasManyColours(m_shots.capture(panel, "extension-panel-after-its-collection")));
+            panel->hide();
+            QTest::mouseClick(w.findChild<QToolButton*>("pbn_systemSet"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "settings-after-the-panels-collection")));
+            QTest::mouseClick(w.findChild<QToolButton*>("pbn_recordmanager"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "records-after-the-panels-collection")));
+            panel->close();
+            UiTest::disconnect();
+            delete w.extendPanel();
+            delete w.calibrationWindow();
+        }
+        c->SetInit(ConfigKey::NetworkPort, port);
+        c->configMode = "CPCI";
+    }
+
+    // Without the instrument the settings page shows its variant's tabs only.
+    void systemSettingsOfflineInEachVariant()
+    {
+        for (const char* variant : {"518", "CPCI", "LEO"}) {
+            ConfigSetting::instance()->configMode = variant;
+            SystemSet2 page;
+            StyleSheetLoader::apply(&page, QStringLiteral("silvery.css"));
+            page.resize(1100, 640);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QCoreApplication::processEvents();
+            QVERIFY(UiTest::hasManyColours(
+                m_shots.capture(&page, QStringLiteral("system-settings-offline-") + QLatin1String(variant))));
+        }
+        ConfigSetting::instance()->configMode = "CPCI";
+    }
+
+    // 保存参数 before any card answered asks first.
+    void calibrationSaveWithoutACardAsks()
+    {
+        ParamConfig::setPortsForTest(0, 9);
+        ParamConfig window;
+        // As the link brings them: up, then the instrument's answer; no card answers.
+        emit ProtocolManager::instance()->NetSuccess(true);
+        emit ProtocolManager::instance()->UpdateDeviceInfo(DeviceInfo());
+        auto down = qScopeGuard([] { emit ProtocolManager::instance()->NetSuccess(false); });
+        window.findChild<QLineEdit*>("ManagerMM")->setText(ParamConfig::kAccessCode);
+        window.findChild<QPushButton*>("pbn_DL")->click();
+        window.resize(760, 620);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The question is captured from inside its own wait, then answered with its safe choice.
+        QTimer::singleShot(0, &window, [&] {
+            QWidget* dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = UiTest::visibleWindows("MessageDialog").value(0)) != nullptr,
+                                     TestTime::ms(10000));
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCoreApplication::processEvents();
+            QVERIFY(UiTest::hasManyColours(m_shots.captureTranslated(dialog, "calibration-save-without-a-card")));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        window.findChild<QPushButton*>("pbn_SavePara")->click();
+        QCOMPARE(window.findChild<QLabel*>("lb_Tips")->text(),
+                 QCoreApplication::translate("ParamConfig", "保存参数未发送"));
+        QCoreApplication::processEvents();
+        QVERIFY(UiTest::hasManyColours(m_shots.capture(&window, "calibration-save-not-sent")));
+        ParamConfig::setPortsForTest(ParamConfig::kCardPort, ParamConfig::kCardPort);
+    }
+
+    // A "(?)" mark explains itself on a click: 串口采集 on the collection page, 同步模式 on the
+    // playback page.
+    void helpMarkOnAClick()
+    {
+        InstrumentSim sim(InstrumentSim::Preset::Test);
+        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
+        MainWindow w;
+        openMainWindow(w);
+        ProtocolManager* pm = ProtocolManager::instance();
+        QSignalSpy state(pm, &ProtocolManager::UpdateDeviceState);
+        pm->ConnectTcp(QStringLiteral("127.0.0.1"), sim.port());
+        QVERIFY(UiTest::waitCount(state, 1, TestTime::ms(20000)));
+        auto* collect = qobject_cast<CollectSet*>(w.pageStack()->currentWidget());
+        QVERIFY(collect);
+        QTRY_VERIFY_WITH_TIMEOUT(collect->findChild<QToolButton*>("ptn_StartCollect")->isEnabled(),
+                                 TestTime::ms(10000));
+        const QList<QPair<const char*, const char*>> marks{{"pbn_collectSet", "label_ComTips"},
+                                                           {"pbn_playbackSet", "label_SyncTips"}};
+        int shown = 0;
+        for (const auto& m : marks) {
+            QTest::mouseClick(w.findChild<QToolButton*>(m.first), Qt::LeftButton);
+            QLabel* mark = w.pageStack()->currentWidget()->findChild<QLabel*>(m.second);
+            QVERIFY(mark);
+            if (!mark->isVisible())
+                continue; // a group this variant does not show
+            ++shown;
+            QToolTip::hideText();
+            QTest::mouseClick(mark, Qt::LeftButton);
+            QTRY_VERIFY(!QToolTip::text().isEmpty());
+            QTest::qWait(300);
+            QVERIFY(UiTest::hasManyColours(
+                m_shots.capture(&w, QStringLiteral("help-mark-clicked-") + QLatin1String(m.second))));
+        }
+        QVERIFY(shown > 0);
+        QToolTip::hideText();
+        UiTest::disconnect();
         delete w.extendPanel();
         delete w.calibrationWindow();
     }
