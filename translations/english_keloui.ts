@@ -944,10 +944,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Extension</translation>
     </message>
     <message>
-        <source>记录时间</source>
-        <translation>Record time</translation>
-    </message>
-    <message>
         <source>绑定</source>
         <translation>Bind</translation>
     </message>
@@ -1278,6 +1274,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>按“刷新记录”时设备上的记录数，与“记录管理”列出的是同一设备的记录</source>
         <translation>The instrument&apos;s records as of the last Read records: the same instrument whose records Records lists</translation>
+    </message>
+    <message>
+        <source>记录名</source>
+        <translation>Record name</translation>
     </message>
 </context>
 <context>
@@ -1942,10 +1942,6 @@ width: %1 count: %2</translation>
 This software cannot restart the instrument: switch the instrument off and on again.</translation>
     </message>
     <message>
-        <source>启动采集成功，记录名:%1</source>
-        <translation>Recording started, record: %1</translation>
-    </message>
-    <message>
         <source>停止采集成功</source>
         <translation>Recording stopped</translation>
     </message>
@@ -1956,10 +1952,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>未知的采集响应结果</source>
         <translation>Unknown recording result</translation>
-    </message>
-    <message>
-        <source>启动回放成功，记录名:%1</source>
-        <translation>Playback started, record: %1</translation>
     </message>
     <message>
         <source>停止回放成功</source>
@@ -2036,6 +2028,14 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>%1：设备应答不完整，结果未知</source>
         <translation>%1: the instrument&apos;s answer was incomplete; the outcome is unknown</translation>
+    </message>
+    <message>
+        <source>启动采集成功，记录编号:%1</source>
+        <translation>Recording started, record number: %1</translation>
+    </message>
+    <message>
+        <source>启动回放成功，记录编号:%1</source>
+        <translation>Playback started, record number: %1</translation>
     </message>
 </context>
 <context>

@@ -227,7 +227,7 @@ void ExtendRequests::runAnswered(COST code, const QByteArray& payload)
     if (code == COST_Record) {
         const ExtendProtocol::RecordReply r = ExtendProtocol::recordReply(payload);
         if (r.result == ExtendProtocol::RunStart)
-            say(Word::Information, tr("提示"), tr("启动采集成功，记录名:%1").arg(r.name));
+            say(Word::Information, tr("提示"), tr("启动采集成功，记录编号:%1").arg(r.name));
         else if (r.result == ExtendProtocol::RunStop)
             say(Word::Information, tr("提示"), tr("停止采集成功"));
         else
@@ -238,7 +238,7 @@ void ExtendRequests::runAnswered(COST code, const QByteArray& payload)
     const bool start = r.result == ExtendProtocol::RunStart, stop = r.result == ExtendProtocol::RunStop;
     if (r.kind == ExtendProtocol::RunPlayback) {
         if (start)
-            say(Word::Information, tr("提示"), tr("启动回放成功，记录名:%1").arg(r.name));
+            say(Word::Information, tr("提示"), tr("启动回放成功，记录编号:%1").arg(r.name));
         else if (stop)
             say(Word::Information, tr("提示"), tr("停止回放成功"));
         else

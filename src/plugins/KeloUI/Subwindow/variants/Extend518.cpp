@@ -64,8 +64,9 @@ Extend518::Extend518(QWidget* parent)
     qRegisterMetaType<COST>("COST");
 
     m_model = new QStandardItemModel;
-    // The number the instrument names a record by; 记录名 is its local time on every other page.
-    m_model->setHorizontalHeaderLabels({tr("记录编号"), tr("记录时间")});
+    // The number the instrument names a record by (记录编号) and its local time (记录名), as on
+    // every other page.
+    m_model->setHorizontalHeaderLabels({tr("记录编号"), tr("记录名")});
     ui->tableView->setModel(m_model);
     ui->tableView->setColumnWidth(0, 200);
     ui->tableView->setColumnWidth(1, 200);

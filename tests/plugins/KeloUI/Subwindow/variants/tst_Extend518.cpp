@@ -284,7 +284,7 @@ private slots:
         click("pushButton_record");
         QVERIFY(waitBoxes(1));
         QCOMPARE(m_dev->requests().first().payload.toHex(' '), QByteArray("ff 68 98 7b 80"));
-        QCOMPARE(boxes().last().text, QStringLiteral("启动采集成功，记录名:1754823552"));
+        QCOMPARE(boxes().last().text, QStringLiteral("启动采集成功，记录编号:1754823552"));
         QCOMPARE(m_panel->deviceMode(), 2);
         QCOMPARE(text("label_status"), QStringLiteral("采集中"));
         QVERIFY(!child<QPushButton>(*m_panel, "pushButton_record")->isEnabled());
@@ -420,7 +420,7 @@ private slots:
         const int before = boxes().size();
         click("pushButton_playback");
         QVERIFY(waitBoxes(before + 1));
-        QCOMPARE(boxes().last().text, QStringLiteral("启动回放成功，记录名:1700000600"));
+        QCOMPARE(boxes().last().text, QStringLiteral("启动回放成功，记录编号:1700000600"));
         QCOMPARE(m_panel->deviceMode(), 3);
         click("pushButton_stoptp");
         QVERIFY(waitBoxes(before + 2));
