@@ -9,11 +9,13 @@
 #include "FrameBuffer.h"
 #include "FrameBytes.h"
 #include "FtpIniFile.h"
+#include "MessagePort.h"
 #include "PluginManager.h"
 #include "PluginSpec.h"
 #include "RunStatus.h"
 #include "SizeText.h"
 #include "TcpConnect.h"
+#include "UploadDownloadMessages.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -49,6 +51,14 @@ ProtocolManager::ProtocolManager(QObject* parent)
     connect(m_control, &ControlLink::frameReceived, this, [this](const MsgHeader* frame) { ParseMsg(frame); });
     connect(m_control, &ControlLink::instrumentAddressChanged, this, &ProtocolManager::InstrumentAddressChanged);
     connect(m_control, &ControlLink::heartbeatTimeout, this, &ProtocolManager::HeartBeatTimeout);
+    m_port = std::make_unique<MessagePort>(*m_control, m_desk);
+    m_transfers = new UploadDownloadMessages(*m_port, this);
+    connect(m_transfers, &UploadDownloadMessages::StartUploadRecord, this, &ProtocolManager::StartUploadRecord);
+    connect(m_transfers, &UploadDownloadMessages::StartDownlaodRecord, this, &ProtocolManager::StartDownlaodRecord);
+    connect(m_transfers, &UploadDownloadMessages::StopUploadRecord, this, &ProtocolManager::StopUploadRecord);
+    connect(m_transfers, &UploadDownloadMessages::StopDownloadRecord, this, &ProtocolManager::StopDownloadRecord);
+    connect(m_transfers, &UploadDownloadMessages::AckUploadingOrDownloading, this,
+            &ProtocolManager::AckUploadingOrDownloading);
     DeviceValues::Store store;
     store.connected = [this] { return isConnected(); };
     store.getOpen = [this] { return m_desk.table().isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig)); };
@@ -302,14 +312,13 @@ void ProtocolManager::settle(quint64 seq)
 bool ProtocolManager::sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
                                const ReplyOwner& owner)
 {
-    return m_desk.send(quint8(type), quint8(cmd), payload, owner, [this, &frame] { return SendFrame(frame); })
-        == ReplyDesk::Sent::Out;
+    return m_port->sendOpen(type, cmd, frame, payload, owner);
 }
 
 bool ProtocolManager::sendAwaited(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, uchar card,
                                   const ReplyOwner& owner)
 {
-    return sendOpen(type, cmd, MakeFrame(type, cmd, payload, card), payload, owner);
+    return m_port->sendAwaited(type, cmd, payload, card, owner);
 }
 
 QList<quint32> ProtocolManager::recordListIn(const QList<RecordEx>& records)
@@ -431,7 +440,7 @@ void ProtocolManager::ParseMsg(const MsgHeader* frame)
         ParseCollectCmd(frame->cmd, payload, length);
         break;
     case Msg_Type::UploadDownload:
-        ParseUploadDownloadCmd(frame->cmd, payload, length);
+        m_transfers->parse(frame->cmd, payload, length);
         break;
     case Msg_Type::Config:
         ParseConfigCmd(frame->cmd, payload, length);
@@ -596,13 +605,7 @@ void ProtocolManager::GetServerPluginVersion()
 
 bool ProtocolManager::hasLength(Msg_Type type, uchar cmd, uint length, uint needed)
 {
-    if (length >= needed)
-        return true;
-    // Read no further; a request it may answer is told so by the caller.
-    FileLogger::LogMessage(FileLogger::Error,
-                           QT_TRANSLATE_NOOP("FileLogger", "设备应答长度不足[类型:%1][指令:%2][长度:%3/%4]"), int(type),
-                           cmd, length, needed);
-    return false;
+    return MessagePort::hasLength(type, cmd, length, needed);
 }
 
 void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint length)
@@ -1269,122 +1272,32 @@ void ProtocolManager::ParseCollectCmd(uchar cmd, const uchar* payload, uint leng
 
 // ---- UploadDownload commands ------------------------------------------------------------------
 
-namespace {
-QString recordTimeText(uint name)
-{
-    return QDateTime::fromSecsSinceEpoch(qint64(name)).toString(QStringLiteral("yyyyMMddhhmmss"));
-}
-} // namespace
-
 void ProtocolManager::StartUploadCmd(int card, uint name, uint firstBlock, uint pcAddress, ushort pcPort,
                                      uint blockSize, const ReplyOwner& owner)
 {
-    QByteArray payload;
-    payload.append(U32toByte(name));
-    payload.append(U32toByte(blockSize));
-    payload.append(U32toByte(firstBlock));
-    payload.append(U32toByte(pcAddress));
-    payload.append(U16toByte(pcPort));
-    if (!sendAwaited(Msg_Type::UploadDownload, Msg_Cmd::StartUpload, payload, uchar(card), owner))
-        return;
-    FileLogger::LogMessage(FileLogger::Info,
-                           QT_TRANSLATE_NOOP("FileLogger", "记录上传[Card:%1 Port:%2][%3 (%4) , %5 * %6]"), card,
-                           pcPort, name, recordTimeText(name), firstBlock, blockSize);
+    m_transfers->StartUploadCmd(card, name, firstBlock, pcAddress, pcPort, blockSize, owner);
 }
 
 void ProtocolManager::StopUpload(int card, const ReplyOwner& owner)
 {
-    sendAwaited(Msg_Type::UploadDownload, Msg_Cmd::StopUpload, QByteArray(), uchar(card), owner);
-}
-
-void ProtocolManager::sendStartDownload(Msg_Cmd cmd, int card, uint name, uint blockSize, bool freshStart,
-                                        uint pcAddress, ushort pcPort, const QByteArray& record,
-                                        const ReplyOwner& owner)
-{
-    QByteArray payload;
-    payload.reserve(15 + record.size());
-    payload.append(U32toByte(name));
-    payload.append(U32toByte(blockSize));
-    payload.append(char(freshStart ? 1 : 0));
-    payload.append(U32toByte(pcAddress));
-    payload.append(U16toByte(pcPort));
-    payload.append(record);
-    sendAwaited(Msg_Type::UploadDownload, cmd, payload, uchar(card), owner);
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "记录下载[Card:%1 Port:%2][%3 (%4) , %5]"),
-                           card, pcPort, name, recordTimeText(name), blockSize);
-    qDebug() << "StartDownloadCmd" << card << name;
+    m_transfers->StopUpload(card, owner);
 }
 
 void ProtocolManager::StartDownloadCmd(int card, uint name, uint blockSize, bool freshStart, uint pcAddress,
                                        ushort pcPort, Record record, const ReplyOwner& owner)
 {
-    sendStartDownload(Msg_Cmd::StartDownload, card, name, blockSize, freshStart, pcAddress, pcPort, record.Serialize(),
-                      owner);
+    m_transfers->StartDownloadCmd(card, name, blockSize, freshStart, pcAddress, pcPort, record, owner);
 }
 
 void ProtocolManager::StartDownloadRecordExCmd(int card, uint name, uint blockSize, bool freshStart, uint pcAddress,
                                                ushort pcPort, const RecordEx& record, const ReplyOwner& owner)
 {
-    sendStartDownload(Msg_Cmd::StartDownloadRecordEx, card, name, blockSize, freshStart, pcAddress, pcPort,
-                      record.toByteArray(), owner);
+    m_transfers->StartDownloadRecordExCmd(card, name, blockSize, freshStart, pcAddress, pcPort, record, owner);
 }
 
 void ProtocolManager::StopDownload(int card, const ReplyOwner& owner)
 {
-    sendAwaited(Msg_Type::UploadDownload, Msg_Cmd::StopDownload, QByteArray(), uchar(card), owner);
-}
-
-void ProtocolManager::ParseUploadDownloadCmd(uchar cmd, const uchar* payload, uint length)
-{
-    const bool malformed = length < 1;
-    // Every reply of this type answers a start, stop or heartbeat of a transfer of this PC.
-    switch (Msg_Cmd(cmd)) {
-    case Msg_Cmd::StartUpload:
-    case Msg_Cmd::StopUpload:
-    case Msg_Cmd::StartDownload:
-    case Msg_Cmd::StartDownloadRecordEx:
-    case Msg_Cmd::StopDownload:
-    case Msg_Cmd::UploadingAck:
-    case Msg_Cmd::DownloadingAck:
-        if (!m_desk.asked(quint8(Msg_Type::UploadDownload), cmd, nullptr, OpenRequests::Match(), malformed))
-            return;
-        break;
-    default:
-        return;
-    }
-    const uchar b = payload[0];
-    switch (Msg_Cmd(cmd)) {
-    case Msg_Cmd::StartUpload:
-        qDebug() << "Msg_Cmd::StartUpload" << b;
-        emit StartUploadRecord(b);
-        break;
-    case Msg_Cmd::StopUpload:
-        qDebug() << "Msg_Cmd::StopUpload" << b;
-        if (b != 0)
-            emit StopUploadRecord();
-        else
-            FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "停止上传失败"));
-        break;
-    case Msg_Cmd::StartDownload:
-    case Msg_Cmd::StartDownloadRecordEx:
-        emit StartDownlaodRecord(b != 0);
-        break;
-    case Msg_Cmd::StopDownload:
-        if (b != 0)
-            emit StopDownloadRecord();
-        else
-            FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "停止下载失败"));
-        break;
-    case Msg_Cmd::UploadingAck:
-    case Msg_Cmd::DownloadingAck:
-        if (b != 0)
-            emit AckUploadingOrDownloading();
-        else
-            FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "正在上传/下载回包错误"));
-        break;
-    default:
-        break;
-    }
+    m_transfers->StopDownload(card, owner);
 }
 
 // ---- Config and Extend commands ---------------------------------------------------------------

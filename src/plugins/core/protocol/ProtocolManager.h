@@ -42,8 +42,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class DeviceValues;
+class MessagePort;
+class UploadDownloadMessages;
 class FrameBuffer;
 class QTimer;
 class TcpConnect;
@@ -446,9 +449,6 @@ private:
     // Asks the instrument what it runs, unless a query is open: the check of the starts and stops.
     void askState();
     void defaultErrorText();
-    void ParseUploadDownloadCmd(uchar cmd, const uchar* payload, uint length);
-    void sendStartDownload(Msg_Cmd cmd, int card, uint name, uint blockSize, bool freshStart, uint pcAddress,
-                           ushort pcPort, const QByteArray& record, const ReplyOwner& owner);
     void ParseConfigCmd(uchar cmd, const uchar* payload, uint length);
     void ParseExtendCmd(uchar cmd, const uchar* payload, uint length);
     // Called on the way down, before NetSuccess(false): capability flags and cached device
@@ -469,6 +469,9 @@ private:
     // The control link's requests waiting for their answers, by the rules of `ruleOf`.
     ReplyDesk m_desk{[this](quint8 type, quint8 cmd) { return ruleOf(type, cmd); }};
     DeviceValues* m_values = nullptr; // the cached device values, read and written through the store
+    // One unit per message type, each with its builders and its parser, over the link and the desk.
+    std::unique_ptr<MessagePort> m_port;
+    UploadDownloadMessages* m_transfers = nullptr;
     int m_configWaitMs = kConfigWaitMs;
     int m_replyWaitMs = kReplyWaitMs;
     int m_stateWaitMs = kReplyWaitMs;
