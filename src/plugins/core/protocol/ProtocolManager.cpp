@@ -1,5 +1,6 @@
 #include "ProtocolManager.h"
 
+#include "ConfigMessages.h"
 #include "ConfigSetting.h"
 #include "ControlLink.h"
 #include "Crc32Mpeg2.h"
@@ -59,6 +60,8 @@ ProtocolManager::ProtocolManager(QObject* parent)
     connect(m_transfers, &UploadDownloadMessages::StopDownloadRecord, this, &ProtocolManager::StopDownloadRecord);
     connect(m_transfers, &UploadDownloadMessages::AckUploadingOrDownloading, this,
             &ProtocolManager::AckUploadingOrDownloading);
+    m_config = new ConfigMessages(*m_port, this);
+    connect(m_config, &ConfigMessages::GetConfigParam, this, &ProtocolManager::GetConfigParam);
     DeviceValues::Store store;
     store.connected = [this] { return isConnected(); };
     store.getOpen = [this] { return m_desk.table().isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig)); };
@@ -443,7 +446,7 @@ void ProtocolManager::ParseMsg(const MsgHeader* frame)
         m_transfers->parse(frame->cmd, payload, length);
         break;
     case Msg_Type::Config:
-        ParseConfigCmd(frame->cmd, payload, length);
+        m_config->parse(frame->cmd, payload, length);
         break;
     case Msg_Type::Extend:
         ParseExtendCmd(frame->cmd, payload, length);
@@ -1300,21 +1303,7 @@ void ProtocolManager::StopDownload(int card, const ReplyOwner& owner)
     m_transfers->StopDownload(card, owner);
 }
 
-// ---- Config and Extend commands ---------------------------------------------------------------
-
-void ProtocolManager::ParseConfigCmd(uchar cmd, const uchar* payload, uint length)
-{
-    // A shorter reply cannot fill the record and is not passed on: it fails its request.
-    if (Msg_Cmd(cmd) != Msg_Cmd::QueryConfigParam
-        || !m_desk.asked(quint8(Msg_Type::Config), cmd, nullptr, OpenRequests::Match(),
-                         !hasLength(Msg_Type::Config, cmd, length, 12)))
-        return;
-    ConfigParam param;
-    param.AttenuationAdjust = qFromLittleEndian<quint32>(payload);
-    param.ClockDelay = qFromLittleEndian<quint32>(payload + 4);
-    param.PhaseGainOffset = qFromLittleEndian<quint32>(payload + 8);
-    emit GetConfigParam(param);
-}
+// ---- Extend commands ---------------------------------------------------------------------------
 
 void ProtocolManager::ReceiverDataTransCmd(ReceiverDataTrans relay)
 {

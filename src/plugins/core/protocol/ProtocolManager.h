@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 
+class ConfigMessages;
 class DeviceValues;
 class MessagePort;
 class UploadDownloadMessages;
@@ -449,7 +450,6 @@ private:
     // Asks the instrument what it runs, unless a query is open: the check of the starts and stops.
     void askState();
     void defaultErrorText();
-    void ParseConfigCmd(uchar cmd, const uchar* payload, uint length);
     void ParseExtendCmd(uchar cmd, const uchar* payload, uint length);
     // Called on the way down, before NetSuccess(false): capability flags and cached device
     // values of the device configuration become false or invalid here.
@@ -472,6 +472,7 @@ private:
     // One unit per message type, each with its builders and its parser, over the link and the desk.
     std::unique_ptr<MessagePort> m_port;
     UploadDownloadMessages* m_transfers = nullptr;
+    ConfigMessages* m_config = nullptr;
     int m_configWaitMs = kConfigWaitMs;
     int m_replyWaitMs = kReplyWaitMs;
     int m_stateWaitMs = kReplyWaitMs;
