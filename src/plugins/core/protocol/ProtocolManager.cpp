@@ -7,6 +7,7 @@
 #include "DevConfigCodec.h"
 #include "DeviceReportDecoder.h"
 #include "DeviceValues.h"
+#include "ExtendMessages.h"
 #include "FrameBuffer.h"
 #include "FrameBytes.h"
 #include "FtpIniFile.h"
@@ -62,6 +63,12 @@ ProtocolManager::ProtocolManager(QObject* parent)
             &ProtocolManager::AckUploadingOrDownloading);
     m_config = new ConfigMessages(*m_port, this);
     connect(m_config, &ConfigMessages::GetConfigParam, this, &ProtocolManager::GetConfigParam);
+    m_extend = new ExtendMessages(*m_port, this);
+    connect(m_extend, &ExtendMessages::UpdateRecordBandwidth, this, &ProtocolManager::UpdateRecordBandwidth);
+    connect(m_extend, &ExtendMessages::FrequencyControlUpdate, this, &ProtocolManager::FrequencyControlUpdate);
+    connect(m_extend, &ExtendMessages::FrequencyControlResult, this, &ProtocolManager::FrequencyControlResult);
+    connect(m_extend, &ExtendMessages::PowerAmplifierStatusUpdate, this, &ProtocolManager::PowerAmplifierStatusUpdate);
+    connect(m_extend, &ExtendMessages::PowerAmplifierSetResult, this, &ProtocolManager::PowerAmplifierSetResult);
     DeviceValues::Store store;
     store.connected = [this] { return isConnected(); };
     store.getOpen = [this] { return m_desk.table().isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig)); };
@@ -449,7 +456,7 @@ void ProtocolManager::ParseMsg(const MsgHeader* frame)
         m_config->parse(frame->cmd, payload, length);
         break;
     case Msg_Type::Extend:
-        ParseExtendCmd(frame->cmd, payload, length);
+        m_extend->parse(frame->cmd, payload, length);
         break;
     default:
         // Types without a parser are consumed and ignored.
@@ -1307,104 +1314,67 @@ void ProtocolManager::StopDownload(int card, const ReplyOwner& owner)
 
 void ProtocolManager::ReceiverDataTransCmd(ReceiverDataTrans relay)
 {
-    QByteArray payload;
-    payload.append(char(relay.On));
-    payload.append(char(relay.Reserved));
-    payload.append(U32toByte(relay.Address));
-    payload.append(U16toByte(relay.Port));
-    qDebug() << "ReceiverDataTransCmd" << (relay.On != 0 ? "true" : "false") << relay.Port;
-    SendFrame(MakeFrame(Msg_Type::Extend, Msg_Cmd::ReceiverDataTrans, payload));
+    m_extend->ReceiverDataTransCmd(relay);
 }
 
 void ProtocolManager::SetOutputChannel(uchar channel, bool on)
 {
-    SendFrame(MakeFrame(Msg_Type::Extend, Msg_Cmd::RecordBandwidth, QByteArray(1, char(channel)) + char(on ? 1 : 0)));
+    m_extend->SetOutputChannel(channel, on);
 }
 
 void ProtocolManager::GetRecordBandwidth(uint name)
 {
-    m_recordBandwidthName = name;
-    sendAwaited(Msg_Type::Extend, Msg_Cmd::RecordBandwidth, U32toByte(name));
+    m_extend->GetRecordBandwidth(name);
 }
 
 void ProtocolManager::SetOutputFrequent(uchar index)
 {
-    SendFrame(MakeFrame(Msg_Type::Extend, Msg_Cmd::OutputSetting, QByteArray(1, char(index))));
+    m_extend->SetOutputFrequent(index);
 }
 
 void ProtocolManager::SetPulseSetting(uint secondPulseWait, uint second)
 {
-    SendFrame(MakeFrame(Msg_Type::Extend, Msg_Cmd::OutputSetting, U32toByte(secondPulseWait) + U32toByte(second)));
+    m_extend->SetPulseSetting(secondPulseWait, second);
 }
 
 void ProtocolManager::SetRecordBandwidth(uint name, uint bandwidth)
 {
-    qDebug() << "设置记录带宽" << name << bandwidth;
-    SendFrame(MakeFrame(Msg_Type::Extend, Msg_Cmd::OutputSetting, U32toByte(name) + U32toByte(bandwidth)));
+    m_extend->SetRecordBandwidth(name, bandwidth);
 }
 
 void ProtocolManager::SendPulseRequest()
 {
-    sendAwaited(Msg_Type::Extend, Msg_Cmd::FrequencyControl, QByteArray());
+    m_extend->SendPulseRequest();
 }
 
 void ProtocolManager::GetFrequencyData()
 {
-    SendPulseRequest();
+    m_extend->GetFrequencyData();
 }
 
 void ProtocolManager::SetInputChannel(uchar first, uchar second)
 {
-    SendFrame(MakeFrame(Msg_Type::Extend, Msg_Cmd::FrequencyControl, QByteArray(1, char(first)) + char(second)));
+    m_extend->SetInputChannel(first, second);
 }
 
 void ProtocolManager::SetFrequencyData(bool enable, uint freqId)
 {
-    sendAwaited(Msg_Type::Extend, Msg_Cmd::FrequencyData, QByteArray(1, char(enable ? 1 : 0)) + U32toByte(freqId));
+    m_extend->SetFrequencyData(enable, freqId);
 }
 
 void ProtocolManager::SetPowerAmplifierAttenuation(uint attenuation)
 {
-    sendAwaited(Msg_Type::Extend, Msg_Cmd::PowerAmplifier, U32toByte(attenuation).left(3));
+    m_extend->SetPowerAmplifierAttenuation(attenuation);
 }
 
-void ProtocolManager::ParseExtendCmd(uchar cmd, const uchar* payload, uint length)
+uint ProtocolManager::lastRecordBandwidthName() const
 {
-    // Taken only at their exact lengths, and only while their request waits.
-    switch (Msg_Cmd(cmd)) {
-    case Msg_Cmd::RecordBandwidth: {
-        // The reply carries the bandwidth alone: the record is the one its request named.
-        QByteArray sent;
-        if (length == 4 && IsBandwidthEnable() && m_desk.asked(quint8(Msg_Type::Extend), cmd, &sent)) {
-            if (sent.size() >= 4)
-                m_recordBandwidthName = qFromLittleEndian<quint32>(sent.constData());
-            m_recordBandwidth = qFromLittleEndian<quint32>(payload);
-            emit UpdateRecordBandwidth(m_recordBandwidthName, m_recordBandwidth);
-        }
-        break;
-    }
-    case Msg_Cmd::FrequencyControl:
-        if (length == 7 && m_desk.asked(quint8(Msg_Type::Extend), cmd))
-            emit FrequencyControlUpdate(payload[0] != 0, qFromLittleEndian<quint32>(payload + 1),
-                                        qFromLittleEndian<quint16>(payload + 5));
-        break;
-    case Msg_Cmd::FrequencyData:
-        if (length == 2 && m_desk.asked(quint8(Msg_Type::Extend), cmd))
-            emit FrequencyControlResult(qFromLittleEndian<quint16>(payload));
-        break;
-    case Msg_Cmd::PowerAmplifier:
-        if ((length != 6 && length != 1) || !m_desk.asked(quint8(Msg_Type::Extend), cmd))
-            break;
-        if (length == 6)
-            emit PowerAmplifierStatusUpdate(payload[0],
-                                            quint32(payload[1]) | quint32(payload[2]) << 8 | quint32(payload[3]) << 16,
-                                            qFromLittleEndian<quint16>(payload + 4));
-        else if (length == 1)
-            emit PowerAmplifierSetResult(payload[0] != 0);
-        break;
-    default:
-        break;
-    }
+    return m_extend->lastRecordBandwidthName();
+}
+
+uint ProtocolManager::lastRecordBandwidth() const
+{
+    return m_extend->lastRecordBandwidth();
 }
 
 // ---- FTP configuration file -----------------------------------------------------------------

@@ -46,6 +46,7 @@
 
 class ConfigMessages;
 class DeviceValues;
+class ExtendMessages;
 class MessagePort;
 class UploadDownloadMessages;
 class FrameBuffer;
@@ -233,8 +234,8 @@ public:
     void SetFrequencyData(bool enable, uint freqId);
     // Only the low 24 bits travel.
     void SetPowerAmplifierAttenuation(uint attenuation);
-    uint lastRecordBandwidthName() const { return m_recordBandwidthName; }
-    uint lastRecordBandwidth() const { return m_recordBandwidth; }
+    uint lastRecordBandwidthName() const;
+    uint lastRecordBandwidth() const;
 
     // ---- device-configuration store (System command 12) ----------------------------------
     // A get and a set of the store are requests of the table, each a kind of its own (a reply's
@@ -450,7 +451,6 @@ private:
     // Asks the instrument what it runs, unless a query is open: the check of the starts and stops.
     void askState();
     void defaultErrorText();
-    void ParseExtendCmd(uchar cmd, const uchar* payload, uint length);
     // Called on the way down, before NetSuccess(false): capability flags and cached device
     // values of the device configuration become false or invalid here.
     void resetDeviceCapabilities();
@@ -473,6 +473,7 @@ private:
     std::unique_ptr<MessagePort> m_port;
     UploadDownloadMessages* m_transfers = nullptr;
     ConfigMessages* m_config = nullptr;
+    ExtendMessages* m_extend = nullptr;
     int m_configWaitMs = kConfigWaitMs;
     int m_replyWaitMs = kReplyWaitMs;
     int m_stateWaitMs = kReplyWaitMs;
@@ -493,6 +494,4 @@ private:
     QString m_lastErrorText;
     bool m_requestedAutoTime = false;
     bool m_forwardingMode = false;
-    uint m_recordBandwidthName = 0;
-    uint m_recordBandwidth = 0;
 };
