@@ -1,5 +1,6 @@
 #include "ProtocolManager.h"
 
+#include "CollectMessages.h"
 #include "ConfigMessages.h"
 #include "ConfigSetting.h"
 #include "ControlLink.h"
@@ -54,6 +55,22 @@ ProtocolManager::ProtocolManager(QObject* parent)
     connect(m_control, &ControlLink::instrumentAddressChanged, this, &ProtocolManager::InstrumentAddressChanged);
     connect(m_control, &ControlLink::heartbeatTimeout, this, &ProtocolManager::HeartBeatTimeout);
     m_port = std::make_unique<MessagePort>(*m_control, m_desk);
+    m_collect = new CollectMessages(
+        *m_port,
+        [this](quint8 asked) {
+            return m_channelOverride != 0 && asked == m_channelOverride ? m_deviceChannelCount : asked;
+        },
+        this);
+    connect(m_collect, &CollectMessages::ErrorStopMsg, this, &ProtocolManager::ErrorStopMsg);
+    connect(m_collect, &CollectMessages::AttenuationPowerChanged, this, &ProtocolManager::AttenuationPowerChanged);
+    connect(m_collect, &CollectMessages::ProgressUpdate, this, &ProtocolManager::ProgressUpdate);
+    connect(m_collect, &CollectMessages::ControlResult, this, &ProtocolManager::ControlResult);
+    connect(m_collect, &CollectMessages::StateChange, this, &ProtocolManager::StateChange);
+    connect(m_collect, &CollectMessages::refused, this, [this] {
+        if (m_lastErrorText.isEmpty())
+            m_lastErrorText = QStringLiteral("设备回应失败");
+    });
+    connect(m_collect, &CollectMessages::stateQuestion, this, [this] { askState(); });
     m_transfers = new UploadDownloadMessages(*m_port, this);
     connect(m_transfers, &UploadDownloadMessages::StartUploadRecord, this, &ProtocolManager::StartUploadRecord);
     connect(m_transfers, &UploadDownloadMessages::StartDownlaodRecord, this, &ProtocolManager::StartDownlaodRecord);
@@ -447,7 +464,7 @@ void ProtocolManager::ParseMsg(const MsgHeader* frame)
         ParseRecordedManagerCmd(frame->cmd, payload, length);
         break;
     case Msg_Type::Collect:
-        ParseCollectCmd(frame->cmd, payload, length);
+        m_collect->parse(frame->cmd, payload, length);
         break;
     case Msg_Type::UploadDownload:
         m_transfers->parse(frame->cmd, payload, length);
@@ -1086,198 +1103,36 @@ void ProtocolManager::ParseRecordedManagerCmd(uchar cmd, const uchar* payload, u
 
 // ---- Collect commands -------------------------------------------------------------------------
 
-bool ProtocolManager::sendControl(Msg_Cmd cmd, const QByteArray& payload, const char* what, const ReplyOwner& owner)
-{
-    if (sendAwaited(Msg_Type::Collect, cmd, payload, 0, owner)) {
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "%1指令发送"), LogText(what));
-        return true;
-    }
-    FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "%1失败：网络发送失败"), LogText(what));
-    return false;
-}
-
 bool ProtocolManager::StartRecordCmd(RecordParam param, const ReplyOwner& owner)
 {
-    QByteArray payload;
-    payload.append(U32toByte(param.RecordName));
-    payload.append(char(param.SerialPortRecord));
-    payload.append(char(param.BitWidth));
-    payload.append(char(param.ExternalTrigger));
-    payload.append(U32toByte(param.TimedStop));
-    payload.append(U32toByte(param.TimedStart));
-
-    quint8 count = param.ChannelNum;
-    if (m_channelOverride != 0 && count == m_channelOverride)
-        count = m_deviceChannelCount;
-    payload.append(char(count));
-
-    // An empty list forwards nothing, so it is no forwarding run.
-    m_forwardingMode = !param.Channels.isEmpty();
-    for (const RecordChannel& channel : qAsConst(param.Channels)) {
-        if (channel.Record != 0 || channel.Forward == 0)
-            m_forwardingMode = false;
-        payload.append(char(channel.BandId));
-        payload.append(char(channel.Reserved));
-        payload.append(char(channel.Forward));
-        payload.append(char(channel.Record));
-    }
-    // The instrument reads `count` entries, so missing ones are filled in; without a first entry
-    // to copy the flags from, a filler neither forwards nor records.
-    const RecordChannel model = param.Channels.isEmpty() ? RecordChannel() : param.Channels.first();
-    for (int i = param.Channels.size(); i < int(count); ++i) {
-        payload.append(char(0));
-        payload.append(char(model.Reserved));
-        payload.append(char(model.Forward));
-        payload.append(char(model.Record));
-    }
-    payload.append(param.Note.toUtf8());
-    return sendControl(Msg_Cmd::StartRecord, payload, QT_TRANSLATE_NOOP("FileLogger", "启动采集"), owner);
+    return m_collect->StartRecordCmd(param, owner);
 }
 
 bool ProtocolManager::StopRecordCmd(bool stop, const ReplyOwner& owner)
 {
-    return sendControl(Msg_Cmd::StopRecord, QByteArray(1, stop ? '\x01' : '\x00'),
-                       QT_TRANSLATE_NOOP("FileLogger", "停止采集"), owner);
+    return m_collect->StopRecordCmd(stop, owner);
 }
 
 bool ProtocolManager::StartPlaybackCmd(uint name, uint loops, uint startPosition, uint duration, bool externalTrigger,
                                        uint startTime, uint reserved, const ReplyOwner& owner)
 {
-    QByteArray payload;
-    payload.append(U32toByte(name));
-    payload.append(U32toByte(loops));
-    payload.append(U32toByte(startPosition));
-    payload.append(U32toByte(duration));
-    payload.append(char(externalTrigger ? 1 : 0));
-    payload.append(U32toByte(startTime));
-    payload.append(U32toByte(reserved));
-    qDebug() << "执行回放命令" << startTime << reserved;
-    qDebug() << payload.toHex().toUpper();
-    return sendControl(Msg_Cmd::StartPlayback, payload, QT_TRANSLATE_NOOP("FileLogger", "启动回放"), owner);
+    return m_collect->StartPlaybackCmd(name, loops, startPosition, duration, externalTrigger, startTime, reserved,
+                                       owner);
 }
 
 bool ProtocolManager::StopPlaybackCmd(const ReplyOwner& owner)
 {
-    return sendControl(Msg_Cmd::StopPlayback, QByteArray(), QT_TRANSLATE_NOOP("FileLogger", "停止回放"), owner);
+    return m_collect->StopPlaybackCmd(owner);
 }
 
 void ProtocolManager::SetAttenuationPower(uchar channel, uint power)
 {
-    SendFrame(MakeFrame(Msg_Type::Collect, Msg_Cmd::AttenuationPower, QByteArray(1, char(channel)) + U32toByte(power)));
+    m_collect->SetAttenuationPower(channel, power);
 }
 
-void ProtocolManager::defaultErrorText()
+bool ProtocolManager::isForwardingMode() const
 {
-    if (m_lastErrorText.isEmpty())
-        m_lastErrorText = QStringLiteral("设备回应失败");
-}
-
-void ProtocolManager::ParseCollectCmd(uchar cmd, const uchar* payload, uint length)
-{
-    const Msg_Cmd command = Msg_Cmd(cmd);
-    if (command == Msg_Cmd::ErrorStop) {
-        if (length < 4)
-            return;
-        const quint32 reason = qFromLittleEndian<quint32>(payload);
-        const char* text = nullptr;
-        switch (reason) {
-        case 1:
-            text = QT_TRANSLATE_NOOP("FileLogger", "硬盘空间不足");
-            break;
-        case 2:
-            text = QT_TRANSLATE_NOOP("FileLogger", "循环存储失败");
-            break;
-        case 3:
-            text = QT_TRANSLATE_NOOP("FileLogger", "无射频数据，启动失败");
-            break;
-        default:
-            text = QT_TRANSLATE_NOOP("FileLogger", "其他错误");
-            break;
-        }
-        const LogText message =
-            LogText(QT_TRANSLATE_NOOP("FileLogger", "主动停止错误(%1) %2")).arg(reason).arg(LogText(text));
-        FileLogger::LogMessage(FileLogger::Error, message);
-        qDebug() << "ErrorStop" << reason << QString::fromUtf8(text);
-        emit ErrorStopMsg(message.translated());
-        return;
-    }
-    if (command == Msg_Cmd::AttenuationPower) {
-        // A report of the output attenuation, whoever set it: the pages follow it.
-        if (length == 5)
-            emit AttenuationPowerChanged(payload[0], qFromLittleEndian<quint32>(payload + 1));
-        return;
-    }
-    if (cmd < 1 || cmd > 4)
-        return;
-
-    const bool malformed = !hasLength(Msg_Type::Collect, cmd, length, 1);
-    const bool ok = !malformed && payload[0] != 0;
-    // A playback that ended by itself says so with where it stood.
-    const bool endedByItself = command == Msg_Cmd::StopPlayback && ok && length == 5;
-    const OpenRequests::Taken t =
-        m_desk.answer(quint8(Msg_Type::Collect), cmd, OpenRequests::Match(), malformed, !endedByItself);
-    if (t.answer != OpenRequests::Answer::InTime || malformed) {
-        if (endedByItself && t.answer == OpenRequests::Answer::None) {
-            emit ProgressUpdate(qFromLittleEndian<quint32>(payload + 1), 0xFFFFFFFFu);
-            FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "停止回放成功"));
-            emit StateChange(SystemState::Idle);
-            return;
-        }
-        // Late, its check is out already and the report says what runs. Unreadable, repeated or
-        // someone else's, it changes nothing here: the instrument's state is asked.
-        if (t.answer != OpenRequests::Answer::Late || malformed)
-            askState();
-        return;
-    }
-    SystemState state = SystemState::Idle;
-    switch (command) {
-    case Msg_Cmd::StartRecord: {
-        qDebug() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << "Msg_Cmd::StartRecord" << payload[0];
-        const LogText kind(m_forwardingMode ? QT_TRANSLATE_NOOP("FileLogger", "转发")
-                                            : QT_TRANSLATE_NOOP("FileLogger", "采集"));
-        if (ok) {
-            state = m_forwardingMode ? SystemState::Forwarding : SystemState::Collecting;
-            FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "启动%1成功"), kind);
-        } else {
-            // A refused start stops nothing: what ran before still runs.
-            defaultErrorText();
-            state = RunStatus::CurrentStatus();
-            FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "启动%1失败"), kind);
-        }
-        break;
-    }
-    case Msg_Cmd::StopRecord:
-        if (ok) {
-            FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "停止采集/转发成功"));
-        } else {
-            defaultErrorText();
-            state = RunStatus::CurrentStatus();
-            FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "停止采集/转发失败"));
-        }
-        break;
-    case Msg_Cmd::StartPlayback:
-        if (ok) {
-            state = SystemState::Playback;
-            FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "启动回放成功"));
-        } else {
-            defaultErrorText();
-            FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "启动回放失败"));
-        }
-        break;
-    default: // stop playback
-        if (ok) {
-            qDebug() << Q_FUNC_INFO << "停止回放成功";
-            FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "停止回放成功"));
-        } else {
-            defaultErrorText();
-            state = RunStatus::instance()->LastStatus();
-            qDebug() << Q_FUNC_INFO << "停止回放失败";
-            FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "停止回放失败"));
-        }
-        break;
-    }
-    emit ControlResult(quint8(cmd + 1), ok);
-    emit StateChange(state);
+    return m_collect->isForwardingMode();
 }
 
 // ---- UploadDownload commands ------------------------------------------------------------------

@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 
+class CollectMessages;
 class ConfigMessages;
 class DeviceValues;
 class ExtendMessages;
@@ -209,7 +210,7 @@ public:
     // Channel 255 means every output channel.
     void SetAttenuationPower(uchar channel, uint power);
     // True when every channel of the last start-collection request forwards and none records.
-    bool isForwardingMode() const { return m_forwardingMode; }
+    bool isForwardingMode() const;
 
     // ---- UploadDownload requests (card counted from 1, in the header's card byte) ----------
     void StartUploadCmd(int card, uint name, uint firstBlock, uint pcAddress, ushort pcPort, uint blockSize,
@@ -442,15 +443,10 @@ private:
     void parseCustomFreq(const uchar* payload, uint length);
     void parsePluginVersions(const uchar* payload, uint length);
     void ParseRecordedManagerCmd(uchar cmd, const uchar* payload, uint length);
-    void ParseCollectCmd(uchar cmd, const uchar* payload, uint length);
-    // The common path of the four start/stop requests: hand-off, wait and log lines.
-    // `what` is marked QT_TRANSLATE_NOOP("FileLogger", ...): it names the command in the log.
-    bool sendControl(Msg_Cmd cmd, const QByteArray& payload, const char* what, const ReplyOwner& owner);
     // A start or stop of collection or playback waits in its time.
     bool controlAwaited() const;
     // Asks the instrument what it runs, unless a query is open: the check of the starts and stops.
     void askState();
-    void defaultErrorText();
     // Called on the way down, before NetSuccess(false): capability flags and cached device
     // values of the device configuration become false or invalid here.
     void resetDeviceCapabilities();
@@ -471,6 +467,7 @@ private:
     DeviceValues* m_values = nullptr; // the cached device values, read and written through the store
     // One unit per message type, each with its builders and its parser, over the link and the desk.
     std::unique_ptr<MessagePort> m_port;
+    CollectMessages* m_collect = nullptr;
     UploadDownloadMessages* m_transfers = nullptr;
     ConfigMessages* m_config = nullptr;
     ExtendMessages* m_extend = nullptr;
@@ -493,5 +490,4 @@ private:
     QList<DiskVolume> m_diskVolumes;
     QString m_lastErrorText;
     bool m_requestedAutoTime = false;
-    bool m_forwardingMode = false;
 };
