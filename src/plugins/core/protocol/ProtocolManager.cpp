@@ -6,6 +6,7 @@
 #include "ControlLink.h"
 #include "Crc32Mpeg2.h"
 #include "DevConfigCodec.h"
+#include "DeviceConfigStore.h"
 #include "DeviceReportDecoder.h"
 #include "DeviceValues.h"
 #include "ExtendMessages.h"
@@ -55,6 +56,13 @@ ProtocolManager::ProtocolManager(QObject* parent)
     connect(m_control, &ControlLink::instrumentAddressChanged, this, &ProtocolManager::InstrumentAddressChanged);
     connect(m_control, &ControlLink::heartbeatTimeout, this, &ProtocolManager::HeartBeatTimeout);
     m_port = std::make_unique<MessagePort>(*m_control, m_desk);
+    m_store = new DeviceConfigStore(*m_port, freqBands, bitNames, singleBits, this);
+    connect(m_store, &DeviceConfigStore::valuesUnowned, this, &ProtocolManager::ReceivedConfigValueList);
+    connect(m_store, &DeviceConfigStore::settingsFetched, this, [this] {
+        if (UseProtocolEx())
+            m_control->setExtendedHeartbeat(true);
+        emit GetDeviceSettingsFinished();
+    });
     m_collect = new CollectMessages(
         *m_port,
         [this](quint8 asked) {
@@ -733,7 +741,7 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
         emit SetCustomFreq(payload[0]);
         break;
     case Msg_Cmd::DevConfig:
-        parseDevConfigReply(payload, length);
+        m_store->parse(payload, length);
         break;
     case Msg_Cmd::AskTimeout:
         parseAskTimeout(payload, length);
@@ -1253,203 +1261,30 @@ bool ProtocolManager::SetFtpIniFile(QString host, QString user, QString password
 
 // ---- device-configuration store -------------------------------------------------------------
 
-namespace {
-const QString kDevConfigGroup = DevConfigCodec::group();
-// Bands are addressed by one byte in the collection commands and bit widths are one byte, so a
-// larger count from the instrument is a corrupt reply rather than a bigger table.
-constexpr int kMaxConfigEntries = 255;
-} // namespace
-
-bool ProtocolManager::sendConfig(Msg_Cmd kind, const QByteArray& payload, const ReplyOwner& owner)
-{
-    // Built only once it may go: a refused one uses up no sequence number.
-    if (m_desk.table().isOpen(quint8(Msg_Type::System), quint8(kind))) {
-        FileLogger::LogMessage(FileLogger::Warning,
-                               QT_TRANSLATE_NOOP("FileLogger", "同类请求尚未结束，未发送[类型:%1][指令:%2]"),
-                               int(Msg_Type::System), wireCmd(quint8(Msg_Type::System), quint8(kind)));
-        return false;
-    }
-    return sendOpen(Msg_Type::System, kind, MakeFrame(Msg_Type::System, Msg_Cmd::DevConfig, payload), payload, owner);
-}
-
 bool ProtocolManager::GetDevConfig(const QString& group, const QStringList& keys, const ReplyOwner& owner)
 {
-    return sendConfig(Msg_Cmd::DevConfig, DevConfigCodec::getRequest(group, keys), owner);
+    return m_store->get(group, keys, owner);
 }
 
 bool ProtocolManager::SetDevConfig(const QString& group, const QStringList& keys, const QStringList& values,
                                    const ReplyOwner& owner)
 {
-    return sendConfig(DevConfigWrite, DevConfigCodec::setRequest(group, keys, values), owner);
+    return m_store->set(group, keys, values, owner);
 }
 
 QStringList ProtocolManager::configValues(const ReplyNotice& notice)
 {
-    return DevConfigCodec::valuesIn(notice.reply);
+    return DeviceConfigStore::valuesOf(notice);
 }
 
 bool ProtocolManager::configStored(const ReplyNotice& notice)
 {
-    return DevConfigCodec::storedIn(notice.reply);
-}
-
-void ProtocolManager::parseDevConfigReply(const uchar* payload, uint length)
-{
-    DevConfigCodec::Reply reply;
-    LogText why;
-    const bool readable = DevConfigCodec::decodeReply(payload, length, &reply, &why);
-    if (!readable)
-        FileLogger::LogMessage(FileLogger::Error, why);
-    // Without its op it names neither kind.
-    if (length < 1)
-        return;
-    const quint8 kind = quint8(reply.isGet() ? Msg_Cmd::DevConfig : DevConfigWrite);
-    // A get is answered by one value per key it asked; anything else answers no get of ours.
-    const auto fits = [&reply](const QByteArray& sent) {
-        return !reply.isGet() || reply.values.size() == DevConfigCodec::keyCount(sent);
-    };
-    // Readable, it answers only a request it fits: a get's answer of another count of values is
-    // an earlier get's, past its wait, and the open one's own answer is still to come.
-    // Unreadable, it fails the open request of its kind, as it will get no other answer.
-    const OpenRequests::Taken t = m_desk.answer(
-        quint8(Msg_Type::System), kind, readable ? OpenRequests::Match(fits) : OpenRequests::Match(), !readable, false);
-    if (t.answer == OpenRequests::Answer::None) {
-        m_desk.dropUnasked(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig));
-        return;
-    }
-    if (readable && reply.isGet() && !t.request.owner.isSet() && length > 5)
-        emit ReceivedConfigValueList(reply.values);
+    return DeviceConfigStore::storedBy(notice);
 }
 
 void ProtocolManager::GetDeviceConfigSettingData()
 {
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "获取设备配置项信息"));
-    freqBands.clear();
-    bitNames.clear();
-    singleBits.clear();
-    QTimer::singleShot(0, this, &ProtocolManager::readDeviceConfig);
-}
-
-void ProtocolManager::fetchFailed(int stage)
-{
-    FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "获取设备配置项信息错误:%1"), stage);
-}
-
-bool ProtocolManager::fetchStage(int stage, const QStringList& keys,
-                                 const std::function<void(const QStringList&)>& next)
-{
-    const bool sent =
-        GetDevConfig(kDevConfigGroup, keys, ReplyOwner(this, [this, stage, keys, next](const ReplyNotice& n) {
-                         switch (n.outcome) {
-                         case ReplyOutcome::TimedOut:
-                             return; // its own answer may still come in the quiet wait
-                         case ReplyOutcome::InTime:
-                         case ReplyOutcome::Late: {
-                             const QStringList values = configValues(n);
-                             if (values.size() == keys.size()) {
-                                 next(values);
-                                 return;
-                             }
-                             qDebug() << keys << values;
-                             break;
-                         }
-                         default:
-                             break;
-                         }
-                         fetchFailed(stage);
-                     }));
-    if (!sent)
-        fetchFailed(stage);
-    return sent;
-}
-
-void ProtocolManager::readDeviceConfig()
-{
-    // Stage 1: the table sizes and every capability flag.
-    QStringList keys{DevConfigCodec::freqNumKey(), DevConfigCodec::bitNumKey()};
-    const auto& features = DeviceCapabilities::featureFlags();
-    for (auto it = features.cbegin(); it != features.cend(); ++it)
-        keys << it->key;
-    fetchStage(0, keys, [this](const QStringList& values) {
-        const int freqNum = DevConfigCodec::readInt(values.at(0));
-        const int bitNum = DevConfigCodec::readInt(values.at(1));
-        const auto& flags = DeviceCapabilities::featureFlags();
-        int i = 2;
-        for (auto it = flags.cbegin(); it != flags.cend(); ++it, ++i) {
-            DeviceCapabilities::setEnabled(DevConfigFeature(it.key()), DevConfigCodec::readBool(values.at(i)));
-            qDebug() << it->key << it->enabled;
-        }
-        if (freqNum < 0 || freqNum > kMaxConfigEntries || bitNum < 0 || bitNum > kMaxConfigEntries) {
-            FileLogger::LogMessage(FileLogger::Error,
-                                   QT_TRANSLATE_NOOP("FileLogger", "设备配置项数量错误[频点:%1][位宽:%2]"), freqNum,
-                                   bitNum);
-            fetchFailed(0);
-            return;
-        }
-        readDeviceValuesStage(freqNum, bitNum);
-    });
-}
-
-void ProtocolManager::readDeviceValuesStage(int freqNum, int bitNum)
-{
-    // Stage 2: the settings of the features that are on.
-    const QList<DevConfigValue> fetched = DeviceCapabilities::fetchedValues();
-    if (fetched.isEmpty()) {
-        readBandsStage(freqNum, bitNum);
-        return;
-    }
-    QStringList keys;
-    for (DevConfigValue code : fetched)
-        keys << DeviceCapabilities::key(code);
-    fetchStage(1, keys, [this, fetched, freqNum, bitNum](const QStringList& values) {
-        for (int k = 0; k < fetched.size(); ++k)
-            DeviceCapabilities::setValue(fetched.at(k), DeviceCapabilities::fromText(fetched.at(k), values.at(k)));
-        readBandsStage(freqNum, bitNum);
-    });
-}
-
-void ProtocolManager::readBandsStage(int freqNum, int bitNum)
-{
-    // Stage 3: the bands and the bit widths.
-    const bool custom = IsCustomFrequencyEnable();
-    QStringList keys;
-    for (int n = 1; n <= freqNum; ++n)
-        keys << DevConfigCodec::bandKeys(n, custom);
-    for (int n = 0; n < bitNum; ++n)
-        keys << DevConfigCodec::bitKeys(n);
-    fetchStage(2, keys, [this, freqNum, bitNum](const QStringList& values) {
-        readDeviceBandsAndBits(values, freqNum, bitNum);
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "获取设备配置项信息成功"));
-        if (UseProtocolEx())
-            m_control->setExtendedHeartbeat(true);
-        emit GetDeviceSettingsFinished();
-    });
-}
-
-bool ProtocolManager::readDeviceBandsAndBits(QStringList values, int freqNum, int bitNum)
-{
-    const bool custom = IsCustomFrequencyEnable();
-    const int perBand = custom ? 5 : 4;
-    for (int n = 1; n <= freqNum; ++n) {
-        if (values.size() < perBand)
-            return false; // the bit widths are not read after a short band list
-        FreqBand band;
-        band.name = values.at(0);
-        band.freq = DevConfigCodec::readUInt(values.at(1));
-        band.mask = DevConfigCodec::bandMask(values.at(2), values.at(3));
-        if (custom)
-            band.custom = DevConfigCodec::readBool(values.at(4));
-        freqBands.insert(uint(n), band);
-        values.erase(values.begin(), values.begin() + perBand);
-    }
-    for (int n = 0; n < bitNum && !values.isEmpty() && values.size() % 3 == 0; ++n) {
-        const uchar width = uchar(DevConfigCodec::readInt(values.at(0)));
-        bitNames.insert(width, values.at(1));
-        if (values.at(2) == QLatin1String("true"))
-            singleBits.append(width);
-        values.erase(values.begin(), values.begin() + 3);
-    }
-    return true;
+    m_store->fetch();
 }
 
 // ---- cached device values -------------------------------------------------------------------

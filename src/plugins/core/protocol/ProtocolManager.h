@@ -5,6 +5,7 @@
 #include "ControlLink.h"
 #include "CustomFreqHZ.h"
 #include "DeviceCapabilities.h"
+#include "DeviceConfigStore.h"
 #include "DeviceInfo.h"
 #include "DiskVolume.h"
 #include "FileLogger.h"
@@ -247,7 +248,7 @@ public:
     // that cannot be read fails the open one (Malformed).
     // The owner is told the outcome; `configValues` and `configStored` read its answer.
     static constexpr int kConfigWaitMs = 5000;
-    static constexpr Msg_Cmd DevConfigWrite = Msg_Cmd(0x80 | quint8(Msg_Cmd::DevConfig));
+    static constexpr Msg_Cmd DevConfigWrite = DeviceConfigStore::kWrite;
     bool GetDevConfig(const QString& group, const QStringList& keys, const ReplyOwner& owner = ReplyOwner());
     bool SetDevConfig(const QString& group, const QStringList& keys, const QStringList& values,
                       const ReplyOwner& owner = ReplyOwner());
@@ -451,22 +452,12 @@ private:
     // values of the device configuration become false or invalid here.
     void resetDeviceCapabilities();
 
-    // Device-configuration store and cached device values.
-    void parseDevConfigReply(const uchar* payload, uint length);
-    bool sendConfig(Msg_Cmd kind, const QByteArray& payload, const ReplyOwner& owner);
-    // One stage of the fetch: its get, and `next` with the values once they are in.
-    bool fetchStage(int stage, const QStringList& keys, const std::function<void(const QStringList&)>& next);
-    void fetchFailed(int stage);
-    void readDeviceConfig();
-    void readDeviceValuesStage(int freqNum, int bitNum);
-    void readBandsStage(int freqNum, int bitNum);
-    bool readDeviceBandsAndBits(QStringList values, int freqNum, int bitNum);
-
     // The control link's requests waiting for their answers, by the rules of `ruleOf`.
     ReplyDesk m_desk{[this](quint8 type, quint8 cmd) { return ruleOf(type, cmd); }};
     DeviceValues* m_values = nullptr; // the cached device values, read and written through the store
     // One unit per message type, each with its builders and its parser, over the link and the desk.
     std::unique_ptr<MessagePort> m_port;
+    DeviceConfigStore* m_store = nullptr; // the device-configuration store and the fetch after connecting
     CollectMessages* m_collect = nullptr;
     UploadDownloadMessages* m_transfers = nullptr;
     ConfigMessages* m_config = nullptr;

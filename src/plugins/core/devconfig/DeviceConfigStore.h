@@ -1,0 +1,60 @@
+#pragma once
+
+#include "FreqBand.h"
+#include "MessagePort.h"
+#include "ReplyOwner.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// The instrument's device-configuration store (System command 12; its payloads in
+// DevConfigCodec.h). A get and a set of the store are requests of the reply desk, each a kind of
+// its own (an answer's op says which; a set is `kWrite` in the table). A second of a kind is not
+// sent while the first is open. A get's answer that does not carry one value per key asked
+// answers nothing; one that cannot be read fails the open one (Malformed). The fetch after a
+// connection reads, in three gets, the table sizes and the capability flags, the values of the
+// features that are on, then the bands and bit widths into the tables it was given.
+class DeviceConfigStore : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr Msg_Cmd kWrite = Msg_Cmd(0x80 | quint8(Msg_Cmd::DevConfig));
+
+    DeviceConfigStore(MessagePort& port, QMap<uint, FreqBand>& bands, QMap<uchar, QString>& bitNames,
+                      QVector<uchar>& singleBits, QObject* parent = nullptr);
+
+    bool get(const QString& group, const QStringList& keys, const ReplyOwner& owner);
+    bool set(const QString& group, const QStringList& keys, const QStringList& values, const ReplyOwner& owner);
+    static QStringList valuesOf(const ReplyNotice& notice);
+    static bool storedBy(const ReplyNotice& notice);
+    // Empties the tables and fetches them after the caller has returned; settingsFetched tells a
+    // fetch that ended well.
+    void fetch();
+
+    void parse(const uchar* payload, uint length);
+
+signals:
+    // A get nobody owns was answered with these values.
+    void valuesUnowned(QStringList values);
+    void settingsFetched();
+
+private:
+    bool sendConfig(Msg_Cmd kind, const QByteArray& payload, const ReplyOwner& owner);
+    // One stage of the fetch: its get, and `next` with the values once they are in.
+    bool fetchStage(int stage, const QStringList& keys, const std::function<void(const QStringList&)>& next);
+    void fetchFailed(int stage);
+    void readDeviceConfig();
+    void readDeviceValuesStage(int freqNum, int bitNum);
+    void readBandsStage(int freqNum, int bitNum);
+    bool readDeviceBandsAndBits(QStringList values, int freqNum, int bitNum);
+
+    MessagePort& m_port;
+    QMap<uint, FreqBand>& m_bands;
+    QMap<uchar, QString>& m_bitNames;
+    QVector<uchar>& m_singleBits;
+};
