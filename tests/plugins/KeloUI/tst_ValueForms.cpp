@@ -27,7 +27,9 @@ private slots:
         QTest::newRow("nothing") << quint64(0) << mb << "0 MB";
         QTest::newRow("a file of 488 KB") << quint64(500000) << byte << "488.281 KB";
         QTest::newRow("bytes stay whole") << quint64(500) << byte << "500 Byte";
-        QTest::newRow("8 MiB uploaded") << quint64(8 * 1024 * 1024) << byte << "8.000 MB";
+        QTest::newRow("8 MiB uploaded") << quint64(8 * 1024 * 1024) << byte << "8 MB";
+        QTest::newRow("a GiB of bytes as a GB of MB") << quint64(1024) * 1024 * 1024 << byte << "1024 MB";
+        QTest::newRow("500 KB whole") << quint64(500 * 1024) << byte << "500 KB";
     }
     void sizes()
     {
@@ -35,6 +37,11 @@ private slots:
         QFETCH(int, unit);
         QFETCH(QString, text);
         QCOMPARE(SizeText::amount(value, SizeText::Unit(unit)), text);
+    }
+    void speedIsOneFormInBothLanguages()
+    {
+        QCOMPARE(SizeText::speed(464.357), QStringLiteral("464.36 MB/s"));
+        QCOMPARE(SizeText::speed(0), QStringLiteral("0.00 MB/s"));
     }
 
     void ipNote_data()

@@ -17,6 +17,12 @@ QString SizeText::scaled(double value, Unit unit, Unit largest, int decimals)
 
 QString SizeText::amount(quint64 value, Unit unit)
 {
+    // A count of bytes or KB that is a whole number of the next unit is that number: a 3 MiB
+    // file reads "3 MB" as a record of 3 MB does.
+    while (unit < Unit::MB && value != 0 && value % 1024 == 0) {
+        value /= 1024;
+        unit = Unit(int(unit) + 1);
+    }
     if (value <= 1024 || unit == Unit::TB)
         return of(double(value), unit, 0);
     double scaledValue = double(value) / 1024;
@@ -26,4 +32,9 @@ QString SizeText::amount(quint64 value, Unit unit)
         unit = Unit(int(unit) + 1);
     }
     return of(scaledValue, unit, 3);
+}
+
+QString SizeText::speed(double megabytesPerSecond)
+{
+    return QString::number(megabytesPerSecond, 'f', 2) + QStringLiteral(" MB/s");
 }

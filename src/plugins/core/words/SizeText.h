@@ -11,6 +11,8 @@
 //   of(1863, GB, 0)            -> "1863 GB"
 //   scaled(1536, MB, TB, 3)    -> "1.500 GB"
 //   scaled(500, Byte, GB, 2)   -> "500.00 Byte"
+//   amount(3145728, Byte)      -> "3 MB"
+//   speed(464.357)             -> "464.36 MB/s"
 class CORE_EXPORT SizeText
 {
 public:
@@ -18,8 +20,11 @@ public:
 
     // The one form of a size that a person reads: a whole count up to 1024 of its unit as it
     // stands, a larger one in the largest unit (up to TB) that keeps it at least 1, with three
-    // decimals. 1024 MB stays "1024 MB"; 1025 MB is "1.001 GB", 1048576 MB "1.000 TB".
+    // decimals. 1024 MB stays "1024 MB"; 1025 MB is "1.001 GB", 1048576 MB "1.000 TB". Bytes
+    // or KB that make whole MB are counted as MB: 1 GiB of bytes reads "1024 MB" too.
     static QString amount(quint64 value, Unit unit);
+    // A transfer's speed, in MB/s with two decimals, in every language.
+    static QString speed(double megabytesPerSecond);
     // `value` in `unit`, with `decimals` decimals.
     static QString of(double value, Unit unit, int decimals);
     // `value` in `unit`, stepped to the next unit by 1024 while it is at least 1024 and the

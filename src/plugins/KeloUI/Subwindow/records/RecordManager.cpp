@@ -183,7 +183,7 @@ bool RecordManager::eventFilter(QObject* watched, QEvent* event)
 
 QString RecordManager::speedText(double megabytesPerSecond)
 {
-    return tr("%1M/s").arg(QString::number(megabytesPerSecond, 'f', 2));
+    return SizeText::speed(megabytesPerSecond);
 }
 
 // ---- table ---------------------------------------------------------------------------------

@@ -675,7 +675,7 @@ private slots:
             QCOMPARE(dialogs.requests.value(0).directory, QFileInfo(a).absolutePath());
         }
         QCOMPARE(table->rowCount(), 2);
-        QCOMPARE(child<QLineEdit>(w, "lineEdit_file_size")->text(), QStringLiteral("2.000 MB"));
+        QCOMPARE(child<QLineEdit>(w, "lineEdit_file_size")->text(), QStringLiteral("2 MB"));
     }
 
     void closingShowsTheBackupList_data()

@@ -1468,7 +1468,7 @@ private slots:
         QVERIFY(endWait.size() >= 2);
         QCOMPARE(endWait.filter(QStringLiteral("正在确认采集卡发送完毕")), endWait);
         speeds << speed->text();
-        QCOMPARE(speeds.filter(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\dM/s$"))), speeds);
+        QCOMPARE(speeds.filter(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d MB/s$"))), speeds);
         // A fast channel's figures are wider than a slow one's.
         page->slot_Upload_Dwonload_UpdateProgress(100, 1234.56);
         QCoreApplication::processEvents();
