@@ -372,12 +372,19 @@ int MessageDialog::runUntilFinished()
     return answer;
 }
 
+int MessageDialog::questionType(int type) const
+{
+    // A question asks: with more than one answer it carries the question mark where its caller
+    // gave it the information mark. One button only acknowledges.
+    return type == int(MessageType::Information) && m_buttons.size() > 1 ? int(MessageType::Question) : type;
+}
+
 int MessageDialog::runByIndex(int type)
 {
     connect(
         ui->buttonBox, &QDialogButtonBox::clicked, this,
         [this](QAbstractButton* button) { m_result = m_buttons.indexOf(button); }, Qt::DirectConnection);
-    SetMessageType(type);
+    SetMessageType(questionType(type));
     return runUntilFinished();
 }
 
@@ -450,7 +457,7 @@ int MessageDialog::QuestionEx(const QString& title, const QString& text, int typ
             dialog->m_result = i < 0 ? -1 : dialog->m_standardButtons.at(i);
         },
         Qt::DirectConnection);
-    dialog->SetMessageType(type);
+    dialog->SetMessageType(dialog->questionType(type));
     return dialog->runUntilFinished();
 }
 
@@ -518,9 +525,10 @@ int MessageDialog::Choose(const QString& title, const QString& text, int type, c
     auto* dialog = new MessageDialog;
     dialog->setTexts(title, text);
     dialog->ui->buttonBox->clear();
+    // One role for all: the box would place a button by its role, so that the answer Escape
+    // gives moved to the right of the others; every question reads in its caller's order.
     for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton* b = dialog->ui->buttonBox->addButton(
-            buttons.at(i), i == escapeIndex ? QDialogButtonBox::RejectRole : QDialogButtonBox::AcceptRole);
+        QPushButton* b = dialog->ui->buttonBox->addButton(buttons.at(i), QDialogButtonBox::AcceptRole);
         b->setDefault(i == defaultIndex);
         dialog->m_buttons << b;
     }
@@ -554,8 +562,8 @@ int MessageDialog::QuestionSafe(const QString& title, const QString& text, int t
     dialog->setTexts(title, text);
     dialog->ui->buttonBox->clear();
     for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton* b = dialog->ui->buttonBox->addButton(buttons.at(i), i == safe ? QDialogButtonBox::RejectRole
-                                                                                   : QDialogButtonBox::AcceptRole);
+        // In the caller's order, as in every question (see Choose); Escape answers the safe one.
+        QPushButton* b = dialog->ui->buttonBox->addButton(buttons.at(i), QDialogButtonBox::AcceptRole);
         b->setAutoDefault(false);
         b->installEventFilter(dialog);
         dialog->m_buttons << b;

@@ -94,6 +94,8 @@ protected:
 private:
     MessageDialog();
     void SetMessageType(int type);
+    // The icon of a question: a question mark where a caller asked for the information mark.
+    int questionType(int type) const;
     void setTexts(const QString& title, const QString& text);
     int runUntilFinished();
     // Shows the question with its type; the index of the button clicked among m_buttons answers.

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -261,6 +262,38 @@ private slots:
         QCOMPARE(MessageDialog::Question("退出", "是否退出?", 4, texts[0], texts[1], texts[2]), answer);
         QCOMPARE(seen, shown);
         QTRY_VERIFY(openDialogs().isEmpty());
+    }
+
+    // Left to right as the caller lists them, whichever answer Escape gives; and a question
+    // carries the question mark even where its caller asked for the information mark.
+    void questionsReadInTheCallersOrder_data()
+    {
+        QTest::addColumn<int>("safe"); // -1: Choose with 取消 for Escape
+        QTest::newRow("resume question, yes keeps the data") << 0;
+        QTest::newRow("re-upload question, no is safe") << 1;
+        QTest::newRow("import question, cancel on Escape") << -1;
+    }
+    void questionsReadInTheCallersOrder()
+    {
+        QFETCH(int, safe);
+        const QStringList texts = safe < 0 ? QStringList{"是", "否", "取消"} : QStringList{"是", "否"};
+        QStringList seen;
+        QString symbol;
+        whenOpen([&](QWidget* d) {
+            QList<QAbstractButton*> buttons = buttonsOf(d);
+            std::sort(buttons.begin(), buttons.end(),
+                      [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+            for (QAbstractButton* b : buttons)
+                seen << b->text();
+            symbol = d->findChild<ShapeWidget*>()->text();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        if (safe < 0)
+            QCOMPARE(MessageDialog::Choose("导入确认", "?", 3, texts, 1, 2), 2);
+        else
+            QCOMPARE(MessageDialog::QuestionSafe("上传确认", "?", 3, texts, safe), safe);
+        QCOMPARE(seen, texts);
+        QCOMPARE(symbol, QStringLiteral("?"));
     }
 
     void questionExAnswersWithTheStandardButton_data()
