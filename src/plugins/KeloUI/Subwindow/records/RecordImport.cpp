@@ -1,6 +1,8 @@
 #include "RecordImport.h"
 
+#include "ImportFileCheck.h"
 #include "RecordBands.h"
+#include "RecordText.h"
 #include "ui_RecordImport.h"
 
 #include "RecordImportCopy.h"
@@ -143,7 +145,9 @@ qint64 RecordImport::durationSeconds(quint64 totalMiB, int bit, int channels, in
     const quint64 perCard = quint64(((qint64(factor) * bit * channels) / 4)) / quint64(cards);
     if (perCard == 0 || qint64(perCard) < 0)
         return -1;
-    return qint64((totalMiB / quint64(cards)) / perCard);
+    // Data that lasts part of a second lasts a second, not none.
+    const quint64 perCardMiB = totalMiB / quint64(cards);
+    return qint64((perCardMiB + perCard - 1) / perCard);
 }
 
 void RecordImport::slot_GetDeviceSettingsFinished()
@@ -170,6 +174,10 @@ void RecordImport::slot_GetDeviceSettingsFinished()
         ui->tableWidget->setColumnCount(headers.size());
         ui->tableWidget->setHorizontalHeaderLabels(headers);
     }
+    // The counts stay known after a drop; before the first connection the window says why it
+    // cannot import rather than refusing every file for another reason.
+    ui->label_8->setText(m_cards != 0 ? tr("记录数据文件列表(拖入或浏览文件)") : ImportFileCheck::cardsUnknown());
+    ui->pushButton_add->setEnabled(m_cards != 0);
     ui->lineEdit_bandwidth->setText(QString::number(pm->GetBandwidth(true)));
     const bool bandwidth = pm->IsBandwidthEnable();
     ui->lineEdit_bandwidth->setVisible(bandwidth);
@@ -229,46 +237,45 @@ void RecordImport::switchOn(QComboBox* combo, bool selectFirstAlways)
 
 void RecordImport::HandleFileList(QStringList files)
 {
-    for (const QString& f : files)
-        AddDataFile(f);
+    // One message for one adding, a line for each file refused.
+    QStringList refused;
+    for (const QString& f : files) {
+        const QString why = AddDataFile(f);
+        if (!why.isEmpty())
+            refused << why;
+    }
     UpdateRecordInfo();
+    if (!refused.isEmpty())
+        fail(tr("添加数据文件失败"), ImportFileCheck::refusedText(refused));
 }
 
-void RecordImport::AddDataFile(const QString& path)
+QString RecordImport::AddDataFile(const QString& path)
 {
-    const QString title = tr("添加数据文件失败");
     const QFileInfo info(path);
-    if (!info.exists()) {
-        fail(title, tr("选择文件失败，请检查文件是否存在"));
-        return;
+    ImportFileCheck::File file;
+    file.path = path;
+    file.exists = info.exists();
+    if (file.exists) {
+        QFile f(path);
+        file.readable = f.open(QIODevice::ReadOnly);
+        file.bytes = info.size();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(title, tr("打开文件失败，请检查文件是否被占用"));
-        return;
-    }
-    const qint64 bytes = file.size();
-    file.close();
-    const uint mib = uint(quint64(bytes) / quint64(kMiB));
-
+    QVector<ImportFileCheck::File> listed;
     bool used[kTrackedCards] = {};
     for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
-        if (ui->tableWidget->item(row, PathColumn)->text() == path) {
-            fail(title, tr("文件已存在"));
-            return;
-        }
-        if (ui->tableWidget->item(row, SizeColumn)->data(Qt::UserRole).toUInt() != mib) {
-            fail(title, tr("新添加记录文件数据大小与已添加记录文件数据大小不匹配"));
-            return;
-        }
+        ImportFileCheck::File other;
+        other.path = ui->tableWidget->item(row, PathColumn)->text();
+        other.bytes = ui->tableWidget->item(row, SizeColumn)->data(kBytesRole).toLongLong();
+        listed << other;
         const int card = rowCard(row);
         if (card >= 0 && card < kTrackedCards)
             used[card] = true;
     }
-    if (ui->tableWidget->rowCount() >= m_cards) {
-        fail(title, tr("数据文件数量超出设备采集卡数量，清空后重试"));
-        return;
-    }
+    const QString refusal = ImportFileCheck::refusal(file, listed, m_cards);
+    if (!refusal.isEmpty())
+        return refusal;
+    const qint64 bytes = file.bytes;
+    const uint mib = uint(quint64(bytes) / quint64(kMiB));
 
     auto* cards = new QComboBox;
     for (int i = 0; i < m_cards; ++i)
@@ -311,6 +318,7 @@ void RecordImport::AddDataFile(const QString& path)
         if ((slot != 0 && single) || (chosen != 0 && slot >= m_bandsPerCard))
             switchOff(bands);
     }
+    return QString();
 }
 
 void RecordImport::evaluateBandSlots(bool selectFirstAlways)
@@ -507,13 +515,14 @@ bool RecordImport::checkRecordParam()
 
     const uint perCard = size / uint(m_cards);
     if (perCard % 2 != 0) {
+        // Cutting loses the last MB of every card: Return pads instead, which keeps every byte.
         const int answer =
-            StandardMessageBox::ask(this, QMessageBox::Warning, tr("保存失败"),
+            StandardMessageBox::ask(this, QMessageBox::Question, tr("调整数据大小"),
                                     tr("每块采集卡的数据大小不能为奇数（MB），需要处理成偶数，截断末尾还是末尾补零？"),
                                     {StandardMessageBox::Button(tr("截断末尾"), QMessageBox::AcceptRole),
                                      StandardMessageBox::Button(tr("末尾补零"), QMessageBox::AcceptRole),
                                      StandardMessageBox::Button(tr("取消"), QMessageBox::RejectRole)},
-                                    0);
+                                    1, 2);
         if (answer == 0 && perCard == 1) {
             fail(tr("保存失败"), tr("截断末尾后数据文件为空，请选择末尾补零"));
             return false;
@@ -565,6 +574,17 @@ void RecordImport::on_pushButton_add_clicked()
 {
     if (m_copy->isRunning() || !CheckRecordParam())
         return;
+    // A number with a local record already goes to the next free one: the fields show it, and
+    // the question says so before anything is copied.
+    const quint32 asked = m_record.RecordValue(RecordKey::Name, 0).toUInt();
+    const quint32 number = freeNumber(asked);
+    if (number != asked) {
+        m_record.SetRecordValue(RecordKey::Name, number);
+        m_record.SetRecordValue(RecordKey::StartTime, number);
+        m_record.BuildIndex();
+        ui->lineEdit_record_name->setText(QString::number(number));
+        ui->lineEdit_start_time->setText(nameTime(number));
+    }
     RecordEx job = m_record;
     job.BuildIndex();
     const quint64 size = job.RecordValue(RecordKey::Size, 0).toULongLong();
@@ -587,9 +607,16 @@ void RecordImport::on_pushButton_add_clicked()
     }
 
     ui->BackgroundWidget->setEnabled(false);
-    const int answer = StandardMessageBox::ask(this, QMessageBox::Information, tr("导入确认"),
-                                               tr("导入记录将复制数据至本地存储目录，是否在导入后删除原始文件？"),
-                                               {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, 0);
+    QString question = tr("导入记录将复制数据至本地存储目录，是否在导入后删除原始文件？");
+    if (number != asked)
+        question = tr("记录编号 %1 已有本地记录，本次导入使用记录编号 %2（记录名 %3）。")
+                       .arg(asked)
+                       .arg(number)
+                       .arg(RecordText::name(number))
+                 + QLatin1Char('\n') + question;
+    // Deleting the originals cannot be undone: Return keeps them.
+    const int answer = StandardMessageBox::ask(this, QMessageBox::Question, tr("导入确认"), question,
+                                               {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, 1, 2);
     if (answer != 0 && answer != 1) {
         ui->BackgroundWidget->setEnabled(true);
         resumeAutomaticName();
@@ -610,19 +637,42 @@ void RecordImport::ProcessUpdate(int percent)
 void RecordImport::CopyResult(bool success)
 {
     if (success) {
-        QString text = tr("导入记录文件成功");
-        const QStringList kept = m_copy->keptSources();
-        if (!kept.isEmpty())
-            text += QLatin1Char('\n') + tr("以下原始文件超出记录大小，未全部导入，已保留：") + QLatin1Char('\n')
-                  + kept.join(QLatin1Char('\n'));
-        StandardMessageBox::ask(this, QMessageBox::Information, tr("添加成功！"), text, {QMessageBox::Ok});
+        // The list goes before the result is read: deleted files are no longer in it.
+        ClearFileTable();
+        const RecordEx stored = m_copy->record();
+        StandardMessageBox::ask(this, QMessageBox::Information, tr("导入完成"),
+                                resultText(stored.RecordValue(RecordKey::Name, 0).toUInt(), m_copy->deleteSources(),
+                                           m_copy->deletedSources(), m_copy->keptSources()),
+                                {QMessageBox::Ok});
         ResetAndClose();
     } else {
-        StandardMessageBox::ask(this, QMessageBox::Critical, tr("添加失败！"), tr("导入记录文件失败"),
-                                {QMessageBox::Ok});
+        StandardMessageBox::ask(this, QMessageBox::Critical, tr("导入失败"),
+                                tr("导入记录文件失败，未生成记录，原始文件均已保留"), {QMessageBox::Ok});
     }
     ui->BackgroundWidget->setEnabled(true);
     resumeAutomaticName();
+}
+
+QString RecordImport::resultText(quint32 number, bool deleteAsked, const QStringList& deleted, const QStringList& kept)
+{
+    QStringList lines{tr("已导入为本地记录：记录编号 %1，记录名 %2").arg(number).arg(RecordText::name(number))};
+    if (!deleteAsked)
+        lines << tr("原始文件已保留。");
+    if (!deleted.isEmpty())
+        lines << tr("已删除原始文件：") << deleted;
+    if (!kept.isEmpty())
+        lines << tr("以下原始文件已保留（超出记录大小未全部导入，或无法删除）：") << kept;
+    return lines.join(QLatin1Char('\n'));
+}
+
+quint32 RecordImport::freeNumber(quint32 number)
+{
+    const QString device = LocalRecordStore::currentDeviceFolder();
+    quint32 free = number;
+    while (!device.isEmpty() && free != 0 && QFileInfo::exists(LocalRecordStore::recordFolderPath(device, free)))
+        ++free;
+    // Past the last number the copy refuses it, as it refuses 0.
+    return free == 0 ? number : free;
 }
 
 void RecordImport::ResetAndClose()

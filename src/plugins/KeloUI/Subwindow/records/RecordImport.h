@@ -43,6 +43,11 @@ public:
     static QString sizeText(qint64 bytes);
     // Seconds a record of `totalMiB` lasts; -1 when the rate comes out 0.
     static qint64 durationSeconds(quint64 totalMiB, int bit, int channels, int cards, const QString& configMode);
+    // What an import's end says: the number the record got, and what became of the originals
+    // (`deleteAsked`: the person asked to delete them).
+    static QString resultText(quint32 number, bool deleteAsked, const QStringList& deleted, const QStringList& kept);
+    // `number`, or the next one above it that has no local record of the instrument.
+    static quint32 freeNumber(quint32 number);
 
     int bandsPerFile() const { return m_bandsPerFile; }
     int bandsPerCard() const { return m_bandsPerCard; }
@@ -88,7 +93,8 @@ private:
     bool checkRecordParam();
     void showNameTick();
     void UpdateRecordInfo();
-    void AddDataFile(const QString& path);
+    // Empty when the file was added; else the line that says which file was refused and why.
+    QString AddDataFile(const QString& path);
     void ClearFileTable();
     void ResetAndClose();
     void LoadStyleSheet(const QString& name);

@@ -60,6 +60,7 @@ bool RecordImportCopy::copyJob()
     emit ProcessUpdate(0);
     m_recordFolder.clear();
     m_kept.clear();
+    m_deleted.clear();
     const QString recordData = findRecordData();
     if (recordData.isEmpty()) {
         FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "导入记录失败：未找到本地记录目录"));
@@ -67,12 +68,17 @@ bool RecordImportCopy::copyJob()
     }
     const QDir store(recordData);
 
-    quint32 name = m_record.RecordValue(RecordKey::Name, 0).toUInt();
+    const quint32 asked = m_record.RecordValue(RecordKey::Name, 0).toUInt();
+    quint32 name = asked;
     while (name != 0 && store.exists(QString::number(name)))
         ++name;
     if (name == 0) // ran past the last number
         return false;
     m_record.SetRecordValue(RecordKey::Name, name);
+    // An import's start is its number: a record moved to a free number is not shown a second
+    // apart from itself.
+    if (name != asked && m_record.RecordValue(RecordKey::StartTime, 0).toUInt() == asked)
+        m_record.SetRecordValue(RecordKey::StartTime, name);
 
     // Built out of sight of the list (the name is not a number) and removed again on failure.
     QTemporaryDir work(store.filePath(QStringLiteral(".import-%1-XXXXXX").arg(name)));
@@ -130,9 +136,13 @@ bool RecordImportCopy::copyJob()
                                        QT_TRANSLATE_NOOP("FileLogger", "原始文件超出记录大小，未删除：%1"), source);
                 continue;
             }
-            if (!QFile::remove(source))
-                FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "删除原始文件失败：%1"),
-                                       source);
+            if (QFile::remove(source)) {
+                m_deleted << source;
+                continue;
+            }
+            m_kept << source;
+            FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "删除原始文件失败：%1"),
+                                   source);
         }
     }
     emit ProcessUpdate(100);

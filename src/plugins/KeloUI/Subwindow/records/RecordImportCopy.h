@@ -14,7 +14,8 @@
 //                                    /<name>_<k>.wdd     card k's file, cut or zero-padded to
 //                                                        Size / files MiB
 //
-// The name is the description's Name, or the next free number above it. The record is built in
+// The name is the description's Name, or the next free number above it (the start time moves
+// with it when it was the name). The record is built in
 // a hidden folder beside the records and renamed to its name only when every byte is written,
 // so a failed or stopped copy leaves the store as it was. Source files are deleted, when asked,
 // only after that, and only those whose every byte is in the record.
@@ -49,8 +50,10 @@ public:
     // The record folder the last successful job made.
     QString recordFolder() const { return m_recordFolder; }
     // Sources of the last job that were to be deleted but were cut, so not all their bytes are
-    // in the record; they are left in place.
+    // in the record, or could not be deleted; they are left in place.
     QStringList keptSources() const { return m_kept; }
+    // Sources of the last job that were deleted.
+    QStringList deletedSources() const { return m_deleted; }
 
 signals:
     void CopyResult(bool success);
@@ -71,4 +74,5 @@ private:
     QString m_device;
     QString m_recordFolder;
     QStringList m_kept;
+    QStringList m_deleted;
 };

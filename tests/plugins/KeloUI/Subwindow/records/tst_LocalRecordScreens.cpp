@@ -14,7 +14,9 @@
 #include <WindowPlacement.h>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -142,23 +145,91 @@ private slots:
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "import-note")));
     }
 
-    // A file below 1 MB shows its size with its unit, not "0".
+    // The dialogs that come up while and after `act` runs, one after another: each captured
+    // under its name in `shots` and answered with Return, as a person pressing it would.
+    void captureDialogs(const QStringList& shots, const std::function<void()>& act)
+    {
+        DialogSeam::setResponder(nullptr);
+        int taken = 0;
+        QPointer<QWidget> last;
+        QTimer timer;
+        timer.setInterval(50);
+        connect(&timer, &QTimer::timeout, [&] {
+            QWidget* box = UiTest::visibleWindows("MessageDialog").value(0);
+            if (!box || box == last || taken >= shots.size() || !box->windowHandle()->isExposed())
+                return;
+            last = box;
+            timer.stop();
+            (void)QTest::qWaitFor([&] { return box->isActiveWindow(); }, 3000); // the focus shows once active
+            QVERIFY(UiTest::hasManyColours(m_shots.captureTranslated(box, shots.at(taken++))));
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            timer.start();
+        });
+        timer.start();
+        act();
+        QTRY_COMPARE_WITH_TIMEOUT(taken, shots.size(), 20000);
+        QTRY_VERIFY(UiTest::visibleWindows("MessageDialog").isEmpty());
+        timer.stop();
+        UiTest::StrayDialogs::reinstall();
+    }
+
+    // A file below 1 MB is refused as it is added, named with its size and why.
     void recordImportWithASmallFile()
     {
         const QString src = m_app->root() + QStringLiteral("/small");
         QDir().mkpath(src);
         QFile f(src + QStringLiteral("/short.dat"));
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(500000));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(500 * 1024));
         RecordImport* w = RecordImport::Instance();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->findChild<QPushButton*>(QStringLiteral("pushButton_clean"))->click();
-        w->HandleFileList({f.fileName()});
-        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("lineEdit_file_size"))->text(), QStringLiteral("488.281 KB"));
-        QTest::qWait(200);
-        QVERIFY(UiTest::hasManyColours(m_shots.capture(w, "record-import-small-file")));
-        w->findChild<QPushButton*>(QStringLiteral("pushButton_clean"))->click();
+        captureDialogs({QStringLiteral("record-import-small-file-refused")},
+                       [&] { w->HandleFileList({f.fileName()}); });
+        QCOMPARE(w->findChild<QTableWidget*>(QStringLiteral("tableWidget"))->rowCount(), 0);
         w->hide();
+    }
+
+    // An import to a number the PC has: the question names the number it gets and keeps the
+    // originals on Return; the result says what was made and what became of them.
+    void recordImportToATakenNumber()
+    {
+        const QString store = m_app->root() + QStringLiteral("/data/KELO-SIM01/RecordData");
+        LocalRecordFiles::StoredRecord s;
+        s.name = 1797145197;
+        s.startTime = 1797145197;
+        s.sizeMiB = 4;
+        s.cardBytes = {2 * kMiB, 2 * kMiB};
+        QVERIFY(LocalRecordFiles::write(store, s));
+        const QString src = m_app->root() + QStringLiteral("/taken");
+        QDir().mkpath(src);
+        QStringList files;
+        for (const char* name : {"/field_card1.dat", "/field_card2.dat"}) {
+            QFile f(src + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(3 * kMiB));
+            files << f.fileName();
+        }
+        RecordImport* w = RecordImport::Instance();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->findChild<QPushButton*>(QStringLiteral("pushButton_clean"))->click();
+        w->HandleFileList(files);
+        w->findChild<QRadioButton*>(QStringLiteral("radioButton_manual"))->setChecked(true);
+        w->findChild<QLineEdit*>(QStringLiteral("lineEdit_record_name"))->setText(QStringLiteral("1797145197"));
+        // 3 MB a card: the odd-MB question first, padded on Return; then the delete question,
+        // which keeps the originals on Return; then the result.
+        captureDialogs({QStringLiteral("record-import-odd-size"), QStringLiteral("record-import-question"),
+                        QStringLiteral("record-import-result")},
+                       [&] { w->findChild<QPushButton*>(QStringLiteral("pushButton_add"))->click(); });
+        QVERIFY(!w->isVisible());
+        for (const QString& f : files)
+            QVERIFY(QFile::exists(f));
+        QVERIFY(QFile::exists(store + QStringLiteral("/1797145198/1797145198.wdi")));
+        // Shown again by the import's end; hidden, and known hidden before the next test shows it.
+        BackupList* list = BackupList::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        list->hide();
+        QTRY_VERIFY(!list->windowHandle()->isExposed());
     }
 
     // Last: without an instrument the PC's copies still name their bands.
@@ -195,6 +266,13 @@ private slots:
         }
         QCOMPARE(shown, s.bandNames);
         list->hide();
+        // The import works offline with the card count, bands and bit widths last told.
+        RecordImport* w = RecordImport::Instance();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->findChild<QPushButton*>(QStringLiteral("pushButton_add"))->isEnabled());
+        QVERIFY(UiTest::hasManyColours(m_shots.capture(w, "record-import-offline")));
+        w->hide();
     }
 };
 

@@ -212,15 +212,28 @@ private slots:
         QTest::addColumn<int>("cards");
         QTest::addColumn<QList<qint64>>("sizes"); // -1: a path that does not exist; -2: the first path again
         QTest::addColumn<int>("rows");
-        QTest::addColumn<QStringList>("shown");
-        QTest::newRow("missing file") << 2 << QList<qint64>{-1} << 0 << QStringList{"选择文件失败，请检查文件是否存在"};
-        QTest::newRow("same path twice") << 2 << QList<qint64>{kMiB, -2} << 1 << QStringList{"文件已存在"};
-        QTest::newRow("whole MiB differ") << 2 << QList<qint64>{2 * kMiB, 3 * kMiB} << 1
-                                          << QStringList{"新添加记录文件数据大小与已添加记录文件数据大小不匹配"};
+        QTest::addColumn<QStringList>("shown"); // one message, a line per file refused; %s the folder
+        QTest::newRow("missing file") << 2 << QList<qint64>{-1} << 0 << QStringList{"%s/none.dat：文件不存在"};
+        QTest::newRow("same path twice") << 2 << QList<qint64>{kMiB, -2} << 1
+                                         << QStringList{"%s/0.dat（1 MB）：已在列表中"};
+        QTest::newRow("whole MiB differ")
+            << 2 << QList<qint64>{2 * kMiB, 3 * kMiB} << 1
+            << QStringList{"%s/1.dat（3 MB）：与已列出的文件（2 MB）大小不同，各采集卡的文件须为相同的整 MB 数"};
         QTest::newRow("bytes differ within one MiB")
             << 2 << QList<qint64>{2 * kMiB + 1, 3 * kMiB - 1} << 2 << QStringList{};
         QTest::newRow("more files than cards")
-            << 1 << QList<qint64>{kMiB, kMiB} << 1 << QStringList{"数据文件数量超出设备采集卡数量，清空后重试"};
+            << 1 << QList<qint64>{kMiB, kMiB} << 1
+            << QStringList{"%s/1.dat（1 MB）：列表中已有 1 个文件，与采集卡数量相同，请先清空列表"};
+        QTest::newRow("500 KB is too small, not of another size")
+            << 2 << QList<qint64>{2 * kMiB, 500 * 1024} << 1
+            << QStringList{"%s/1.dat（500 KB）：小于 1 MB，记录按整 MB 计，无法导入"};
+        QTest::newRow("two refused files, one message")
+            << 2 << QList<qint64>{500 * 1024, 500 * 1024} << 0
+            << QStringList{"%s/0.dat（500 KB）：小于 1 MB，记录按整 MB 计，无法导入",
+                           "%s/1.dat（500 KB）：小于 1 MB，记录按整 MB 计，无法导入"};
+        QTest::newRow("cards never reported")
+            << 0 << QList<qint64>{kMiB} << 0
+            << QStringList{"%s/0.dat（1 MB）：尚未连接过设备：采集卡数量、频段和位宽由设备告知，连接设备后才能导入"};
     }
     void addingFilesChecksEachOne()
     {
@@ -241,12 +254,16 @@ private slots:
         }
         UiTest::DialogRecorder boxes(-1);
         w.HandleFileList(paths);
-        QCOMPARE(boxes.texts(), shown);
+        QStringList lines = shown;
+        lines.replaceInStrings(QStringLiteral("%s"), m_src);
+        QCOMPARE(boxes.texts(), lines.isEmpty() ? QStringList() : QStringList{"以下文件未添加：\n" + lines.join('\n')});
         for (const auto& r : boxes.requests) {
             QCOMPARE(r.title, QStringLiteral("添加数据文件失败"));
             QCOMPARE(r.icon, QMessageBox::Critical);
             QCOMPARE(r.buttons, QStringList{"Ok"});
         }
+        // Without the card count the window says why before any file is tried.
+        QCOMPARE(child<QPushButton>(w, "pushButton_add")->isEnabled(), cards != 0);
         auto* table = child<QTableWidget>(w, "tableWidget");
         QCOMPARE(table->rowCount(), rows);
         if (rows > 0) {
@@ -343,9 +360,12 @@ private slots:
                                     << "2";
         QTest::newRow("no bit width gives no duration") << "" << 0 << 1 << 100ll << "100.012 MB"
                                                         << "";
-        // 12345 bytes: a size below 1 MB is not shown as 0.
-        QTest::newRow("file below 1 MB") << "" << 8 << 1 << 0ll << "12.056 KB"
-                                         << "0";
+        // 12345 bytes: below 1 MB, the file is refused and the fields stay empty.
+        QTest::newRow("file below 1 MB") << "" << 8 << 1 << 0ll << ""
+                                         << "";
+        // (3 / 1) / 240: part of a second lasts a second, not 0 s.
+        QTest::newRow("3 MB lasts a second") << "" << 8 << 1 << 3ll << "3.012 MB"
+                                             << "1";
     }
     void recordFieldsFromTheFiles()
     {
@@ -364,9 +384,15 @@ private slots:
         QStringList files;
         for (int i = 0; i < cards; ++i)
             files << file(QStringLiteral("%1.dat").arg(i), mibPerFile * kMiB + 12345);
-        w.HandleFileList(files);
+        {
+            UiTest::DialogRecorder refused(-1);
+            w.HandleFileList(files);
+            QCOMPARE(refused.requests.size(), mibPerFile == 0 ? 1 : 0);
+        }
         QCOMPARE(child<QLineEdit>(w, "lineEdit_file_size")->text(), size);
         QCOMPARE(child<QLineEdit>(w, "lineEdit_duration_time")->text(), duration);
+        if (size.isEmpty())
+            return; // nothing listed
         QCOMPARE(child<QLineEdit>(w, "lineEdit_bandwidth")->text(), QStringLiteral("40"));
         // Typed over, then restored from the files.
         child<QLineEdit>(w, "lineEdit_duration_time")->setText(QStringLiteral("999"));
@@ -425,8 +451,9 @@ private slots:
                                        << QStringList{odd} << 200;
         QTest::newRow("odd share padded")
             << "1700000000" << 2 << 101 * kMiB << 100000ll << QList<int>{1} << QStringList{odd} << 204;
+        // Refused as they are added: none is listed to import.
         QTest::newRow("files under 1 MiB") << "1700000000" << 2 << kMiB / 2 << 100000ll << QList<int>{}
-                                           << QStringList{"数据文件小于 1 MB，无法导入"} << -1;
+                                           << QStringList{"数据文件数量需等于采集卡数量（ 0 / 2 ）"} << -1;
         QTest::newRow("odd share of 1 MiB cut to nothing")
             << "1700000000" << 2 << kMiB + 100 << 100000ll << QList<int>{0}
             << QStringList{odd, "截断末尾后数据文件为空，请选择末尾补零"} << -1;
@@ -448,7 +475,10 @@ private slots:
         QStringList paths;
         for (int i = 0; i < files; ++i)
             paths << file(QStringLiteral("%1.dat").arg(i), bytesPerFile);
-        w.HandleFileList(paths);
+        {
+            UiTest::DialogRecorder adding(-1);
+            w.HandleFileList(paths);
+        }
         child<QLineEdit>(w, "lineEdit_record_name")->setText(name); // still in automatic mode
         QVERIFY(w.nameTimerRunning());
         UiTest::DialogRecorder boxes(-1);
@@ -462,13 +492,15 @@ private slots:
         QCOMPARE(boxes.texts(), shown);
         // A failed import is not titled as a file that could not be added.
         for (const auto& r : boxes.requests)
-            QVERIFY2(r.title == QStringLiteral("导入失败") || r.title == QStringLiteral("保存失败"),
+            QVERIFY2(r.title == QStringLiteral("导入失败") || r.title == QStringLiteral("保存失败")
+                         || r.title == QStringLiteral("调整数据大小"),
                      qPrintable(r.title));
         if (!answers.isEmpty()) {
-            QCOMPARE(boxes.requests[0].title, QStringLiteral("保存失败"));
+            QCOMPARE(boxes.requests[0].title, QStringLiteral("调整数据大小"));
+            QCOMPARE(boxes.requests[0].icon, QMessageBox::Question);
             QCOMPARE(boxes.requests[0].buttons, (QStringList{"截断末尾", "末尾补零", "取消"}));
-            QCOMPARE(boxes.requests[0].defaultIndex, 0);
-            QCOMPARE(boxes.requests[0].escapeIndex, -1);
+            QCOMPARE(boxes.requests[0].defaultIndex, 1);
+            QCOMPARE(boxes.requests[0].escapeIndex, 2);
         }
         if (size >= 0) {
             const RecordEx& r = w.recordDescription();
@@ -560,7 +592,10 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{"导入记录将复制数据至本地存储目录，是否在导入后删除原始文件？"});
         QCOMPARE(boxes.requests[0].title, QStringLiteral("导入确认"));
         QCOMPARE(boxes.requests[0].buttons, (QStringList{"Yes", "No", "Cancel"}));
-        QCOMPARE(boxes.requests[0].defaultIndex, 0);
+        // Return keeps the originals; it is a question, not a piece of information.
+        QCOMPARE(boxes.requests[0].defaultIndex, 1);
+        QCOMPARE(boxes.requests[0].escapeIndex, 2);
+        QCOMPARE(boxes.requests[0].icon, QMessageBox::Question);
         QVERIFY(!child<QWidget>(w, "BackgroundWidget")->isEnabled());
         // A stray Escape leaves the copy in view.
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -568,10 +603,12 @@ private slots:
         QVERIFY(UiTest::waitCount(result, 1));
         QVERIFY(result.first().at(0).toBool());
         QTRY_COMPARE(boxes.requests.size(), 2);
-        QCOMPARE(boxes.requests[1].title, QStringLiteral("添加成功！"));
-        // The last 100 bytes of a.dat are not in the record: it is kept, and the user told so.
+        QCOMPARE(boxes.requests[1].title, QStringLiteral("导入完成"));
+        // The number the record got; the last 100 bytes of a.dat are not in the record: it is
+        // kept, and the user told so.
         QCOMPARE(boxes.requests[1].text,
-                 QStringLiteral("导入记录文件成功\n以下原始文件超出记录大小，未全部导入，已保留：\n") + a);
+                 QStringLiteral("已导入为本地记录：记录编号 1700000000，记录名 20231114221320\n已删除原始文件：\n") + b
+                     + QStringLiteral("\n以下原始文件已保留（超出记录大小未全部导入，或无法删除）：\n") + a);
         QVERIFY(!w.isVisible());
         QVERIFY(child<QWidget>(w, "BackgroundWidget")->isEnabled());
         QCOMPARE(child<QTableWidget>(w, "tableWidget")->rowCount(), 0);
@@ -625,6 +662,12 @@ private slots:
         boxes.answers << 2; // cancel at the question
         w.on_pushButton_add_clicked();
         QCOMPARE(boxes.requests.size(), 1);
+        // The number has a local record: the question and the fields name the one it gets.
+        QCOMPARE(boxes.requests[0].text,
+                 QStringLiteral("记录编号 1700000000 已有本地记录，本次导入使用记录编号 1700000001（记录名 "
+                                "20231114221321）。\n导入记录将复制数据至本地存储目录，是否在导入后删除原始文件？"));
+        QCOMPARE(child<QLineEdit>(w, "lineEdit_record_name")->text(), QStringLiteral("1700000001"));
+        QCOMPARE(child<QLineEdit>(w, "lineEdit_start_time")->text(), QStringLiteral("20231114221321"));
         QVERIFY(child<QWidget>(w, "BackgroundWidget")->isEnabled());
         QVERIFY(!w.copyJob().isRunning());
         QCOMPARE(LocalRecordFiles::tree(m_base), store);
@@ -637,8 +680,8 @@ private slots:
         QVERIFY(UiTest::waitCount(result, 1));
         QVERIFY(!result.first().at(0).toBool());
         QTRY_COMPARE(boxes.requests.size(), 3);
-        QCOMPARE(boxes.requests[2].title, QStringLiteral("添加失败！"));
-        QCOMPARE(boxes.requests[2].text, QStringLiteral("导入记录文件失败"));
+        QCOMPARE(boxes.requests[2].title, QStringLiteral("导入失败"));
+        QCOMPARE(boxes.requests[2].text, QStringLiteral("导入记录文件失败，未生成记录，原始文件均已保留"));
         QCOMPARE(boxes.requests[2].icon, QMessageBox::Critical);
         QVERIFY(child<QWidget>(w, "BackgroundWidget")->isEnabled());
         QCOMPARE(child<QTableWidget>(w, "tableWidget")->rowCount(), 2);

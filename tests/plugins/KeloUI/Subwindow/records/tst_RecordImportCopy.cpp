@@ -105,9 +105,10 @@ private slots:
         QCOMPARE(job.recordFolder(), folder);
         // Readable by others, as the folders an upload makes, not private as it was while built.
         QVERIFY(QFileInfo(folder).permissions().testFlag(QFileDevice::ReadOther));
+        // The start moved with the number: the record is not shown a second apart from itself.
         QCOMPARE(LocalRecordFiles::readAll(folder + QStringLiteral("/1700000002.wdi")),
                  QByteArray("[LocalData]\nNumOfBoards=1\n\n"
-                            "[Record]\nName=1700000002\nStartTime=1700000000\nDuration=0\nSize=2\nAvailable=0\n"
+                            "[Record]\nName=1700000002\nStartTime=1700000002\nDuration=0\nSize=2\nAvailable=0\n"
                             "Type=0\nBit=0\nTrigMode=0\nRemark=天线\\[1\\]\nCnt=0\nBandwidth=0\nSampleRate=0\n"
                             "FreqNum=0\n\n"));
         // The two folders that were there are untouched, and nothing else appeared.
