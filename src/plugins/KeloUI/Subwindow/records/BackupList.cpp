@@ -143,8 +143,13 @@ void BackupList::initTableHeader(int n)
 {
     m_model->setColumnCount(0);
     const int bands = n > 0 ? n : int(ProtocolManager::instance()->deviceInfo().ChannelNum);
-    QStringList labels{tr("本地文件名"), tr("设备记录名"),  tr("开始时间"), tr("采集时长"),
-                       tr("大小"),       tr("位宽（Bit）"), tr("是否可用")};
+    QStringList labels{RecordText::numberCaption(),
+                       RecordText::nameCaption(),
+                       tr("开始时间"),
+                       tr("采集时长"),
+                       tr("大小"),
+                       tr("位宽（Bit）"),
+                       tr("是否可用")};
     for (int i = 1; i <= bands; ++i)
         labels << tr("频段%1").arg(i);
     labels << tr("备注") << tr("上传进度") << tr("下载进度");
@@ -180,6 +185,15 @@ QString BackupList::progressText(quint64 transferred, quint64 sizeMiB)
     // A record of size 0 has nothing left to move.
     const double percent = sizeMiB == 0 ? 0.0 : double(transferred) * 100.0 / double(sizeMiB * kMiB);
     return QString::number(percent, 'f', 2) + QLatin1Char('%');
+}
+
+QString BackupList::sizeText(quint64 uploaded, quint64 sizeMiB)
+{
+    const QString whole = SizeText::amount(sizeMiB, SizeText::Unit::MB);
+    if (uploaded >= sizeMiB * kMiB)
+        return whole;
+    // Whole MB held, rounded down: never more than is there.
+    return SizeText::amount(uploaded / kMiB, SizeText::Unit::MB) + QStringLiteral(" / ") + whole;
 }
 
 bool BackupList::isComplete(const RecordEx& record)
@@ -220,11 +234,11 @@ void BackupList::appendRow(const RecordEx& record, int bands)
         row << item;
     };
     cell(name);
-    cell(QDateTime::fromSecsSinceEpoch(name).toString(QStringLiteral("yyyyMMddhhmmss")));
+    cell(RecordText::name(name));
     cell(QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     cell(RecordAssist::GetRecordTimeString(duration));
-    // Shown as every size is, sorted by the number.
-    auto* sizeItem = new SizeItem(SizeText::amount(size, SizeText::Unit::MB));
+    // Shown as every size is, sorted by the number; a copy not yet whole shows what is on the PC.
+    auto* sizeItem = new SizeItem(sizeText(up, size));
     sizeItem->setData(size, kSizeRole);
     row << sizeItem;
     cell(bitText(record, ConfigSetting::instance()->configMode));
@@ -357,9 +371,11 @@ void BackupList::on_tbn_deleteRecord_clicked()
         return;
     }
     // Named as the list shows it: the instrument's record name and the local folder's number.
-    const QString deviceName = QDateTime::fromSecsSinceEpoch(m_selectedId).toString(QStringLiteral("yyyyMMddhhmmss"));
     if (!MessageDialog::ConfirmDestructive(
-            tr("删除确认"), tr("是否删除本地记录？\n设备记录名：%1\n本地文件名：%2").arg(deviceName).arg(m_selectedId),
+            tr("删除确认"),
+            tr("是否删除本地记录？\n%1：%2\n%3：%4")
+                .arg(RecordText::nameCaption(), RecordText::name(m_selectedId), RecordText::numberCaption())
+                .arg(m_selectedId),
             int(MessageDialog::MessageType::Question)))
         return;
     // Only the folder the list was read from, and in it only the folder of that one record.

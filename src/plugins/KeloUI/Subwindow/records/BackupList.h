@@ -56,6 +56,8 @@ public:
     static QString bitText(const RecordEx& record, const QString& configMode);
     static QString progressText(quint64 transferred, quint64 sizeMiB);
     static bool isComplete(const RecordEx& record);
+    // The size column: the record's size, or for a copy not yet whole "<on the PC> / <size>".
+    static QString sizeText(quint64 uploaded, quint64 sizeMiB);
     // The band cells of a record for n band columns.
     static QStringList bandTexts(const RecordEx& record, int n);
 

@@ -10,6 +10,16 @@ QString RecordText::name(quint32 seconds)
     return RecordCheck::nameText(seconds);
 }
 
+QString RecordText::numberCaption()
+{
+    return QCoreApplication::translate("RecordText", "记录编号");
+}
+
+QString RecordText::nameCaption()
+{
+    return QCoreApplication::translate("RecordText", "记录名");
+}
+
 QString RecordText::iqBitWidth(qint64 bit)
 {
     return QString::number(2 * bit) + QStringLiteral("(I&Q) Bit");

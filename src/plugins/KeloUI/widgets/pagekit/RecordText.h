@@ -10,6 +10,10 @@ class KELOUI_EXPORT RecordText
 public:
     // A record's name (epoch seconds) in local time, "yyyyMMddhhmmss", as the record table shows it.
     static QString name(quint32 seconds);
+    // The two forms of a record's identity have one caption each, on every page: the number
+    // (seconds since 1970, "1797146131") is the 记录编号, its local time (name()) the 记录名.
+    static QString numberCaption();
+    static QString nameCaption();
     // What a detail panel shows for every value while no record is chosen.
     static QString noValue() { return QStringLiteral("--"); }
     // Records of the "LEO" variant hold I and Q: a stored width of 8 shows as "16(I&Q) Bit".

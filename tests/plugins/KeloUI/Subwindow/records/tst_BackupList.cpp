@@ -183,8 +183,8 @@ private slots:
         QCOMPARE(list.windowModality(), Qt::ApplicationModal);
         QCOMPARE(child<QLabel>(list, "label_BackupPath")->text(), m_base);
         QCOMPARE(headers(list),
-                 (QStringList{"本地文件名", "设备记录名", "开始时间", "采集时长", "大小", "位宽（Bit）", "是否可用",
-                              "频段1", "频段2", "频段3", "频段4", "备注", "上传进度", "下载进度"}));
+                 (QStringList{"记录编号", "记录名", "开始时间", "采集时长", "大小", "位宽（Bit）", "是否可用", "频段1",
+                              "频段2", "频段3", "频段4", "备注", "上传进度", "下载进度"}));
         QVERIFY(reportDevice(2));
         list.on_tbn_refresh_clicked();
         QCOMPARE(list.model()->columnCount(), BackupList::kFixedColumns + 2 + 3);
@@ -206,32 +206,33 @@ private slots:
         QTest::addColumn<QString>("available");
         QTest::addColumn<QString>("upCell");
         QTest::addColumn<QStringList>("bandNames"); // as the copy stores them
+        QTest::addColumn<QString>("sizeCell");      // a copy not yet whole: what the PC holds
 
         QTest::newRow("half uploaded") << "" << 8 << QList<int>{1, 2, 3, 4} << 50 * kMiB << "8"
                                        << QStringList{"GPS L1", "BDS B1", "GLO G1", "GAL E1"} << "不可用"
-                                       << "50.00%" << QStringList{};
+                                       << "50.00%" << QStringList{} << "50 MB / 100 MB";
         QTest::newRow("complete") << "" << 8 << QList<int>{1, 2, 3, 4} << 100 * kMiB << "8"
                                   << QStringList{"GPS L1", "BDS B1", "GLO G1", "GAL E1"} << "可用"
-                                  << "100.00%" << QStringList{};
+                                  << "100.00%" << QStringList{} << "100 MB";
         QTest::newRow("one byte short") << "" << 8 << QList<int>{1} << 100 * kMiB - 1 << "8"
                                         << QStringList{"GPS L1", "--", "--", "--"} << "不可用"
-                                        << "100.00%" << QStringList{};
+                                        << "100.00%" << QStringList{} << "99 MB / 100 MB";
         QTest::newRow("no bands on four channels")
             << "" << 4 << QList<int>{} << 0ll << "4" << QStringList{"--", "--", "--", "--"} << "不可用"
-            << "0.00%" << QStringList{};
+            << "0.00%" << QStringList{} << "0 MB / 100 MB";
         QTest::newRow("more bands than channels") << "" << 2 << QList<int>{4, 3, 2, 1, 2} << 0ll << "2"
                                                   << QStringList{"GAL E1", "GLO G1", "BDS B1", "GPS L1"} << "不可用"
-                                                  << "0.00%" << QStringList{};
+                                                  << "0.00%" << QStringList{} << "0 MB / 100 MB";
         QTest::newRow("band missing from the table") << "" << 8 << QList<int>{7, 1} << 0ll << "8"
                                                      << QStringList{"不支持的频段:7", "GPS L1", "--", "--"} << "不可用"
-                                                     << "0.00%" << QStringList{};
+                                                     << "0.00%" << QStringList{} << "0 MB / 100 MB";
         // The copy's own names stand, beside the table's for a band it does not name.
         QTest::newRow("names kept with the copy")
             << "" << 8 << QList<int>{7, 1} << 0ll << "8" << QStringList{"B3I", "GPS L1", "--", "--"} << "不可用"
-            << "0.00%" << QStringList{"B3I"};
+            << "0.00%" << QStringList{"B3I"} << "0 MB / 100 MB";
         QTest::newRow("LEO counts I and Q") << "LEO" << 8 << QList<int>{1} << 0ll << "16(I&Q) Bit"
                                             << QStringList{"GPS L1", "--", "--", "--"} << "不可用"
-                                            << "0.00%" << QStringList{};
+                                            << "0.00%" << QStringList{} << "0 MB / 100 MB";
     }
     void rowShowsTheRecord()
     {
@@ -244,6 +245,7 @@ private slots:
         QFETCH(QString, available);
         QFETCH(QString, upCell);
         QFETCH(QStringList, bandNames);
+        QFETCH(QString, sizeCell);
         ConfigSetting::instance()->configMode = mode;
 
         StoredRecord s;
@@ -269,7 +271,7 @@ private slots:
         QCOMPARE(cell(list, 0, 1), QStringLiteral("20231114221320"));
         QCOMPARE(cell(list, 0, 2), QStringLiteral("2023-11-14 22:13:25"));
         QCOMPARE(cell(list, 0, 3), QStringLiteral("01:02:05"));
-        QCOMPARE(cell(list, 0, 4), QStringLiteral("100 MB"));
+        QCOMPARE(cell(list, 0, 4), sizeCell);
         QCOMPARE(cell(list, 0, 5), bitCell);
         QCOMPARE(cell(list, 0, 6), available);
         for (int i = 0; i < 4; ++i)
@@ -338,10 +340,12 @@ private slots:
         list.on_tbn_refresh_clicked();
         for (int column : {0, 4}) {
             list.model()->sort(column, Qt::AscendingOrder);
-            // The size reads with its unit and still sorts by its number.
+            // The size reads with its unit (none of these copies is whole: what the PC holds
+            // first) and still sorts by its number.
+            const QString held = column == 4 ? QStringLiteral("0 MB / ") : QString();
             const QString unit = column == 4 ? QStringLiteral(" MB") : QString();
             QCOMPARE((QStringList{cell(list, 0, column), cell(list, 1, column), cell(list, 2, column)}),
-                     (QStringList{"9" + unit, "10" + unit, "100" + unit}));
+                     (QStringList{held + "9" + unit, held + "10" + unit, held + "100" + unit}));
         }
     }
 
@@ -369,8 +373,7 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("removed");
-        const QString question =
-            QStringLiteral("是否删除本地记录？\n设备记录名：20231114221322\n本地文件名：1700000002");
+        const QString question = QStringLiteral("是否删除本地记录？\n记录名：20231114221322\n记录编号：1700000002");
         QTest::newRow("confirmed") << true << 0 << question << true;
         QTest::newRow("cancelled") << true << 1 << question << false;
         QTest::newRow("box closed") << true << -1 << question << false;

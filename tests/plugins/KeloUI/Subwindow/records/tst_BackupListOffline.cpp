@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(cells, shown);
         // Times and size from the record's own information, link or none.
         QCOMPARE(list.model()->index(0, 3).data().toString(), QStringLiteral("00:01:05"));
-        QCOMPARE(list.model()->index(0, 4).data().toString(), QStringLiteral("896 MB"));
+        QCOMPARE(list.model()->index(0, 4).data().toString(), QStringLiteral("0 MB / 896 MB"));
         QCOMPARE(list.model()->index(0, 2).data().toString(),
                  QDateTime::fromSecsSinceEpoch(s.startTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         // Sending a copy back is what needs the instrument: off from the first frame, saying why.
