@@ -197,9 +197,12 @@ private slots:
         QTest::newRow("the drop names the stop it left unconfirmed")
             << int(SystemState::Collecting)
             << QStringList{"连接断开，以下操作未得到设备确认:\n停止采集/转发", "连接断开期间采集已结束"} << true;
-        // This PC's own transfer, over already: its end was told when it ended here.
+        // This PC's own transfer: told once, by the record manager, as cut by the drop, with what
+        // to do now the link is back; the window does not tell it again.
         QTest::newRow("an upload ended while down is not told again")
-            << int(SystemState::Uploading) << QStringList() << false;
+            << int(SystemState::Uploading)
+            << QStringList{"与设备的连接已断开，上传已中断。\n已收到的数据保留在本地；连接恢复后按“上传”从中断处继续。"}
+            << false;
     }
     void droppedLinkFetchesTheConfigurationAgain()
     {

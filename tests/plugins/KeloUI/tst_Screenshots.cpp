@@ -1,5 +1,6 @@
 #include <UiTestSupport.h>
 
+#include <BackupList.h>
 #include <BootScreen.h>
 #include <CPCIDB9.h>
 #include <CollectHandler.h>
@@ -17,15 +18,20 @@
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
 #include <RecordManager.h>
+#include <RecordText.h>
+#include <RunStatus.h>
+#include <RunWords.h>
 #include <SceneManagerForm.h>
 #include <StyleSheetLoader.h>
 #include <SystemSet2.h>
 #include <TestTime.h>
 #include <TimeSeletor.h>
+#include <TransferWords.h>
 #include <Tumbler.h>
 #include <TumblerDateTime.h>
 #include <UiFonts.h>
 #include <WindowPlacement.h>
+#include <WindowPresenter.h>
 
 #include <DeviceAbout.h>
 #include <QDesktopServices>
@@ -153,7 +159,8 @@ private slots:
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
         });
         auto text = [](const char* source) { return QCoreApplication::translate("MainWindow", source); };
-        QCOMPARE(MessageDialog::QuestionSafe(text("退出"), text("设备处于非空闲状态，是否停止后退出?"), 4,
+        // Asked during an upload: it says what 不停止退出 does to the PC's side of it.
+        QCOMPARE(MessageDialog::QuestionSafe(text("退出"), RunWords::quitQuestion(SystemState::Uploading), 4,
                                              {text("停止并退出"), text("不停止退出"), text("取消")}, 2),
                  2);
         QVERIFY(UiTest::hasManyColours(withDialog));
@@ -251,12 +258,17 @@ private slots:
         const LogText reason = LogText(QT_TRANSLATE_NOOP("FileLogger", "采集卡%1：%2"))
                                    .arg(2)
                                    .arg(LogText(QT_TRANSLATE_NOOP("FileLogger", "采集卡断开")));
-        MessageDialog::ShowMessage(page("传输错误"),
-                                   page("上传数据错误，上传已终止!") + QLatin1Char('\n') + reason.translated()
-                                       + QLatin1Char('\n')
-                                       + page("记录 %1 本地原有的完整副本保持不变，仍可使用。").arg(name),
-                                   1);
+        MessageDialog::ShowWord(
+            TransferWords::ended(true, TransferWords::End::Failed,
+                                 reason.translated() + QLatin1Char('\n') + TransferWords::copyKept(name), false));
         captureMessages(QStringLiteral("message-upload-again-failed"), 1);
+        // The three ends of a download, and an upload the link dropped under, each in its words.
+        MessageDialog::ShowWord(TransferWords::ended(false, TransferWords::End::Complete));
+        captureMessages(QStringLiteral("message-download-complete"), 1);
+        MessageDialog::ShowWord(TransferWords::ended(false, TransferWords::End::Failed, reason.translated()));
+        captureMessages(QStringLiteral("message-download-failed"), 1);
+        MessageDialog::ShowWord(TransferWords::ended(true, TransferWords::End::LinkLost));
+        captureMessages(QStringLiteral("message-upload-link-lost"), 1);
         delete w.extendPanel();
         delete w.calibrationWindow();
     }
@@ -358,6 +370,38 @@ private slots:
             });
             QVERIFY(QMetaObject::invokeMethod(page, "on_ptn_Delete_clicked"));
         }
+        page->findChild<QPushButton*>("ptn_selectmode")->click();
+        // The resume question: 是 (go on, the data kept) on the left, as in every question.
+        QTimer::singleShot(0, [this] {
+            QWidget* dialog = UiTest::visibleWindows("MessageDialog").value(0);
+            QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+            (void)QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 3000);
+            QVERIFY(UiTest::hasManyColours(m_shots.captureTranslated(dialog, "question-resume")));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        });
+        QCOMPARE(MessageDialog::QuestionSafe(QCoreApplication::translate("RecordManager", "上传确认"),
+                                             RecordText::resumeQuestion(QStringLiteral("20240101200000"),
+                                                                        1006 * 1024 * 1024ull, 1792 * 1024 * 1024ull),
+                                             4,
+                                             {MessageDialog::buttonText(QDialogButtonBox::Yes),
+                                              MessageDialog::buttonText(QDialogButtonBox::No)},
+                                             0),
+                 0);
+        // The local list over the main window, which the mask dims.
+        BackupList* local = BackupList::instance();
+        WindowPresenter::present(local);
+        QVERIFY(QTest::qWaitForWindowExposed(local));
+        QTRY_VERIFY(MaskWidget::instance()->isVisible());
+        QVERIFY(UiTest::hasManyColours(m_shots.capture(local, "backup-list-over-the-main-window")));
+        local->close();
+        QTRY_VERIFY(!MaskWidget::instance()->isVisible());
+        // An upload the link drops under: the status and the one message say so, and what next.
+        RunStatus::instance()->slot_GlobalStatus(SystemState::Uploading);
+        emit ProtocolManager::instance()->NetSuccess(false);
+        RunStatus::instance()->slot_GlobalStatus(SystemState::Idle);
+        QCoreApplication::processEvents();
+        QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "record-manager-upload-link-lost")));
+        captureMessages(QStringLiteral("message-upload-link-lost-on-the-page"), 1);
         list.clear();
         delete w.extendPanel();
         delete w.calibrationWindow();

@@ -124,3 +124,85 @@ TransferWords::Told TransferWords::restartedFromZero(const QVector<int>& cards, 
     lines << tr("续传时采集卡重新发送的上一块数据与本地保存的不同，本地保存的该采集卡数据不可信，已丢弃并从头上传。");
     return {tr("本地数据已重新上传"), lines.join(QLatin1Char('\n')), Told::Warning};
 }
+
+TransferWords::End TransferWords::endOf(int lastProgress, bool stopAsked, bool linkLost)
+{
+    // A whole transfer is whole whatever came after; a drop explains a fault it caused.
+    if (lastProgress == 100)
+        return End::Complete;
+    if (linkLost)
+        return End::LinkLost;
+    // The cards a stop cuts short may report it as a fault: the person's stop is what happened.
+    if (stopAsked)
+        return End::Stopped;
+    return End::Failed;
+}
+
+QString TransferWords::endStatus(bool upload, End end)
+{
+    switch (end) {
+    case End::Complete:
+        return upload ? tr("上传完成") : tr("下载完成");
+    case End::Stopped:
+        return upload ? tr("上传已停止：已收到的数据保留在本地，再按“上传”从停止处继续")
+                      : tr("下载已停止：设备上的这条记录不完整，再次下载将从头开始");
+    case End::LinkLost:
+        return upload ? tr("连接断开，上传已中断：列表为断开前的记录，连接恢复后按“上传”从中断处继续")
+                      : tr("连接断开，下载已中断：列表为断开前的记录，连接恢复后请重新下载");
+    case End::Failed:
+        break;
+    }
+    return upload ? tr("上传未完成：已收到的数据保留在本地，检查后再按“上传”从中断处继续")
+                  : tr("下载未完成：设备上的这条记录不完整，检查后请重新下载");
+}
+
+TransferWords::Told TransferWords::ended(bool upload, End end, const QString& detail, bool resumable)
+{
+    const QString more = detail.isEmpty() ? QString() : QLatin1Char('\n') + detail;
+    switch (end) {
+    case End::Complete:
+        return {upload ? tr("上传结果") : tr("下载结果"), (upload ? tr("上传完成!") : tr("下载完成!")) + more,
+                Told::Information};
+    case End::Stopped:
+        if (detail.isEmpty())
+            return {};
+        return {upload ? tr("上传结果") : tr("下载结果"), (upload ? tr("上传已停止。") : tr("下载已停止。")) + more,
+                Told::Information};
+    case End::LinkLost:
+        return {tr("连接断开"),
+                (upload ? tr("与设备的连接已断开，上传已中断。") : tr("与设备的连接已断开，下载已中断。")) + more
+                    + QLatin1Char('\n')
+                    + (!upload ? tr("连接恢复后请重新下载。")
+                       : resumable ? tr("已收到的数据保留在本地；连接恢复后按“上传”从中断处继续。")
+                                   : tr("连接恢复后可重新上传。")),
+                Told::Error};
+    case End::Failed:
+        break;
+    }
+    return {tr("传输错误"),
+            (upload ? tr("上传数据错误，上传已终止!") : tr("下载数据错误，下载已终止!")) + more + QLatin1Char('\n')
+                + (!upload     ? tr("设备上的这条记录未下载完整，请检查后重新下载。")
+                   : resumable ? tr("已收到的数据保留在本地，检查后再按“上传”从中断处继续。")
+                               : tr("请检查后重新上传。")),
+            Told::Error};
+}
+
+QString TransferWords::copyReplaced()
+{
+    return tr("已替换本地原有的副本。");
+}
+
+QString TransferWords::copyKept(const QString& name)
+{
+    return tr("记录 %1 本地原有的完整副本保持不变，仍可使用。").arg(name);
+}
+
+QString TransferWords::replaceStoppedStatus()
+{
+    return tr("重新上传已停止，本地原有的完整副本保持不变");
+}
+
+QString TransferWords::replaceStopped()
+{
+    return tr("重新上传已停止。");
+}

@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
-// What the person reads of a record transfer's start (an upload or a download), one wording per
-// outcome; the pages only show it.
+// What the person reads of a record transfer (an upload or a download), its start and its end,
+// one wording per outcome; the pages only show it.
 class CORE_EXPORT TransferWords
 {
     Q_DECLARE_TR_FUNCTIONS(TransferWords)
@@ -45,6 +45,26 @@ public:
     // Replacements of local copies cut short (the program ended in them), settled when the store
     // was read: which copy each record kept.
     static Told leftoversSettled(const QVector<LocalRecordStore::SettledLeftover>& settled);
+
+    // How a transfer ended. A stop the person asked for is told apart from one the transfer
+    // came to by itself, and a link that dropped under it from a fault of the transfer.
+    enum class End { Complete, Stopped, Failed, LinkLost };
+    // Which end, from what the page saw: the last progress (100 whole, -1 a fault reported),
+    // whether the person pressed stop (before any fault), and whether the link dropped while it ran.
+    static End endOf(int lastProgress, bool stopAsked, bool linkLost);
+    // The status line at the end: what happened and what to do next.
+    static QString endStatus(bool upload, End end);
+    // The message at the end, with `detail` (the reason found, what became of a local copy)
+    // after its first line: none for a stop the person asked for unless `detail` has news.
+    // `resumable`: an upload whose data received stays on the PC for the next upload to go on.
+    static Told ended(bool upload, End end, const QString& detail = QString(), bool resumable = true);
+
+    // An upload beside a complete local copy: it took the copy's place, or the copy stays.
+    static QString copyReplaced();
+    static QString copyKept(const QString& name);
+    // An upload beside a complete copy that was stopped: the status, and the message's first line.
+    static QString replaceStoppedStatus();
+    static QString replaceStopped();
 
 private:
     // "采集卡 n：why" for each card.

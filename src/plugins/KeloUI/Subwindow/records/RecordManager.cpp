@@ -551,6 +551,10 @@ void RecordManager::onLinkState(bool up)
         return;
     }
     setOfflineBar();
+    // A transfer under way ends with the link: its end says so.
+    const SystemState state = RunStatus::CurrentStatus();
+    if (state == SystemState::Uploading || state == SystemState::Downloading || m_preparing != 0)
+        m_linkLost = true;
     // Nothing asked on the lost link is answered; the main window names what went unconfirmed.
     endWait();
     // What the table shows is the instrument's list as it was; the next list fetched replaces
@@ -1004,6 +1008,8 @@ void RecordManager::on_ptn_Upload_clicked()
             SetUploadButtons();
             return;
         }
+        // A stop after a fault does not make the fault the person's stop.
+        m_stopAsked = m_lastProgress != -1;
         UpDownLoadAssist::instance()->StopUploadCmdFromUI();
         return;
     }
@@ -1055,6 +1061,8 @@ void RecordManager::on_ptn_download_clicked()
             SetDownloadButtons();
             return;
         }
+        // A stop after a fault does not make the fault the person's stop.
+        m_stopAsked = m_lastProgress != -1;
         UpDownLoadAssist::instance()->StopDownloadCmdFromUI();
         return;
     }
@@ -1086,6 +1094,9 @@ void RecordManager::onBackupListClosed()
 
 void RecordManager::onStartingDownload()
 {
+    // The record going to the instrument is the local list's: no record of this table stays
+    // chosen beside 停止下载 as if it were the one.
+    m_selection->clearSelection();
     prepareTransferDisplay();
     m_preparing = quint8(SystemState::Downloading);
     m_startFailureShown = false;
@@ -1174,16 +1185,16 @@ void RecordManager::slot_Upload_Dwonload_UpdateProgress(int progress, double spe
     // ends incomplete reports it, and the other cards' progress may still reach 100 after it.
     const bool failed = m_lastProgress == -1;
     if (progress == -1) {
-        const uchar method = UpDownLoadAssist::instance()->GetLastMethod();
         // The reason found goes with the notice: a full disk says so.
         const LogText reason = UpDownLoadAssist::instance()->failureReason();
-        const QString why = reason.isEmpty() ? QString() : QLatin1Char('\n') + reason.translated();
-        if (!failed && method == 5)
-            MessageDialog::ShowMessage(
-                tr("传输错误"), tr("上传数据错误，上传已终止!") + why + keptCopyText() + takeLeftoverText(), kError);
-        else if (!failed && method == 6)
-            MessageDialog::ShowMessage(tr("传输错误"), tr("下载数据错误，下载已终止!") + why, kError);
+        if (!failed)
+            m_failureWhy = reason.isEmpty() ? QString() : reason.translated();
         m_lastProgress = -1;
+        // Told once, at the end, with what the end adds (a link that dropped under it); one
+        // reported after the end is told at once.
+        const SystemState state = RunStatus::CurrentStatus();
+        if (!failed && !m_endTold && state != SystemState::Uploading && state != SystemState::Downloading)
+            tellEnd(UpDownLoadAssist::instance()->GetLastMethod() == quint8(SystemState::Uploading));
     } else if (!failed) {
         ui->progressBar->setValue(progress);
         m_lastProgress = progress;
@@ -1191,11 +1202,50 @@ void RecordManager::slot_Upload_Dwonload_UpdateProgress(int progress, double spe
     ui->label_speed->setText(speedText(speed));
 }
 
+void RecordManager::tellEnd(bool upload)
+{
+    const TransferWords::End end = TransferWords::endOf(m_lastProgress, m_stopAsked, m_linkLost);
+    m_endTold = true;
+    QStringList detail;
+    if (end == TransferWords::End::Failed && !m_failureWhy.isEmpty())
+        detail << m_failureWhy;
+    if (upload && end == TransferWords::End::Complete
+        && UpDownLoadAssist::instance()->lastLocalCopy() == UpDownLoadAssist::LocalCopy::Replaced)
+        detail << TransferWords::copyReplaced();
+    if (upload && end != TransferWords::End::Complete && m_replacingCopy)
+        detail << TransferWords::copyKept(RecordText::name(m_replacingName));
+    const QString leftover = std::exchange(m_leftoverText, QString());
+    if (upload && !leftover.isEmpty())
+        detail << leftover;
+    TransferWords::Told told;
+    if (upload && end == TransferWords::End::Stopped && m_replacingCopy) {
+        ui->lab_status->setText(TransferWords::replaceStoppedStatus());
+        told = {tr("上传结果"), TransferWords::replaceStopped() + QLatin1Char('\n') + detail.join(QLatin1Char('\n')),
+                TransferWords::Told::Information};
+    } else {
+        ui->lab_status->setText(TransferWords::endStatus(upload, end));
+        // An end short of the whole that nothing reported as a fault (the instrument stopped it)
+        // is told by the status alone. A new upload beside a complete copy leaves nothing to go on from.
+        if (end != TransferWords::End::Failed || m_lastProgress == -1)
+            told = TransferWords::ended(upload, end, detail.join(QLatin1Char('\n')), !m_replacingCopy);
+    }
+    m_statusHeld = true; // the refresh that follows leaves it
+    if (end == TransferWords::End::Complete) {
+        window()->raise();
+        window()->activateWindow();
+    }
+    MessageDialog::ShowWord(told);
+}
+
 void RecordManager::prepareTransferDisplay()
 {
     ui->progressBar->setValue(0);
     ui->progressBar->setFormat(QStringLiteral("%p%"));
     m_lastProgress = 0;
+    m_stopAsked = false;
+    m_linkLost = false;
+    m_endTold = false;
+    m_failureWhy.clear();
     ui->label_speed->setText(speedText(0.0));
     // A double click on the start button would stop the transfer with its second click, which
     // lands on the stop button the first one brings.
@@ -1215,56 +1265,18 @@ void RecordManager::endTransferDisplay()
         ui->progressBar->setFormat(tr("%p%（未完成）"));
 }
 
-QString RecordManager::takeLeftoverText()
-{
-    const QString text = std::exchange(m_leftoverText, QString());
-    return text.isEmpty() ? text : QLatin1Char('\n') + text;
-}
-
-QString RecordManager::keptCopyText() const
-{
-    if (!m_replacingCopy)
-        return QString();
-    return QLatin1Char('\n')
-         + tr("记录 %1 本地原有的完整副本保持不变，仍可使用。").arg(RecordText::name(m_replacingName));
-}
-
 void RecordManager::slot_ChangeState(SystemState state)
 {
     if (state == SystemState::Idle) {
         const SystemState previous = RunStatus::instance()->LastStatus();
-        if (previous == SystemState::Uploading || previous == SystemState::Downloading)
+        if (previous == SystemState::Uploading || previous == SystemState::Downloading) {
             endTransferDisplay();
-        if (previous == SystemState::Uploading) {
-            // Only a whole upload says so; any other end says the mode was left.
-            ui->lab_status->setText(m_lastProgress == 100 ? tr("上传完成") : tr("已退出上传模式"));
-            m_statusHeld = true; // the refresh that follows leaves it
-            const bool replaced =
-                UpDownLoadAssist::instance()->lastLocalCopy() == UpDownLoadAssist::LocalCopy::Replaced;
-            if (m_lastProgress == 100) {
-                window()->raise();
-                window()->activateWindow();
-                MessageDialog::ShowMessage(
-                    tr("上传结果"),
-                    (replaced ? tr("上传完成!") + QLatin1Char('\n') + tr("已替换本地原有的副本。") : tr("上传完成!"))
-                        + takeLeftoverText(),
-                    kInformation);
-            } else if (m_replacingCopy && m_lastProgress != -1) {
-                // Stopped: the failure notice, when there was one, said it already.
-                ui->lab_status->setText(tr("重新上传已停止，本地原有的完整副本保持不变"));
-                MessageDialog::ShowMessage(tr("上传结果"), tr("重新上传已停止。") + keptCopyText() + takeLeftoverText(),
-                                           kInformation);
-            }
-            m_replacingCopy = false;
-        } else if (previous == SystemState::Downloading) {
-            ui->lab_status->setText(tr("已退出下载模式"));
-            m_statusHeld = true;
-            if (m_lastProgress == 100) {
-                window()->raise();
-                window()->activateWindow();
-                MessageDialog::ShowMessage(tr("下载结果"), tr("下载完成!"), kInformation);
-            }
+            // One end, one status and at most one message, whatever reported on the way.
+            if (!std::exchange(m_endTold, true))
+                tellEnd(previous == SystemState::Uploading);
         }
+        if (previous == SystemState::Uploading)
+            m_replacingCopy = false;
         if (previous == SystemState::Idle || !ProtocolManager::instance()->isConnected()) {
             UpdateButtonState();
             return;
@@ -1275,6 +1287,9 @@ void RecordManager::slot_ChangeState(SystemState state)
     }
     ui->widget_control->setEnabled(false);
     const SystemState previous = RunStatus::instance()->LastStatus();
+    // A transfer under way has its own end to tell, however it was started.
+    if ((state == SystemState::Uploading || state == SystemState::Downloading) && previous != state)
+        m_endTold = false;
     if (previous == SystemState::Uploading)
         SetUploadButtons();
     else if (previous == SystemState::Downloading)

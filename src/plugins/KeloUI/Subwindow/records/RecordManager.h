@@ -124,10 +124,9 @@ private:
     // Builds or reads the record's transfer bookkeeping and asks what the user wants; false
     // when the upload should not go on.
     bool prepareUpload(quint32 name, RecordEx& info);
-    // For a failed or stopped upload beside a complete local copy: that the copy stands.
-    QString keptCopyText() const;
-    // What the settling of a replacement cut short chose, told once with the next upload's outcome.
-    QString takeLeftoverText();
+    // The end of a transfer, told once: the status line and at most one message, by how it
+    // ended (TransferWords::End).
+    void tellEnd(bool upload);
     // The progress bar and speed label at the start and at the end of a transfer.
     void prepareTransferDisplay();
     void endTransferDisplay();
@@ -160,7 +159,14 @@ private:
     bool m_replacingCopy = false;
     QElapsedTimer m_startClick;
     quint32 m_replacingName = 0;
+    // What the settling of a replacement cut short chose, told once with the next upload's outcome.
     QString m_leftoverText;
+    // Of the transfer running or last run: the person pressed stop; the link dropped under it;
+    // its end was told; the reason of the fault reported.
+    bool m_stopAsked = false;
+    bool m_linkLost = false;
+    bool m_endTold = false;
+    QString m_failureWhy;
     struct QueuedDelete
     {
         quint32 name = 0;

@@ -1523,9 +1523,11 @@ private slots:
         m_transfer->cardFaults[2] = cut;
         QVERIFY(uploadToTheEnd(*page));
         // Once, with the reason the card ended for.
-        QCOMPARE(dialogTexts(), QStringList{"传输错误|上传数据错误，上传已终止!\n采集卡2：采集卡断开"});
+        // What to do next goes with it: the blocks received stay for the next upload.
+        QCOMPARE(dialogTexts(), QStringList{"传输错误|上传数据错误，上传已终止!\n采集卡2：采集卡断开\n"
+                                            "已收到的数据保留在本地，检查后再按“上传”从中断处继续。"});
         QCOMPARE(m_dialogs->requests.first().type, 1);
-        QCOMPARE(status(*page), QStringLiteral("已退出上传模式"));
+        QCOMPARE(status(*page), QStringLiteral("上传未完成：已收到的数据保留在本地，检查后再按“上传”从中断处继续"));
         // What is stored names exactly the whole blocks on disk.
         QMemorySetting info = storedInformation(kFirst);
         QCOMPARE(info.getSectionValue("Card1", "UploadSize").toLongLong(), 2 * kMiB);
@@ -1556,6 +1558,9 @@ private slots:
         // 13 MiB over two cards of 2 MiB blocks: each card moves its three blocks, reaches 100 %
         // and still falls half a MiB short.
         QTest::newRow("cards short of the record size at 100 %") << "odd size";
+        // The link to the instrument drops under the upload: that is what is told, with what
+        // to do once it is back, not a card's fault.
+        QTest::newRow("link drops mid-upload") << "link drop";
     }
     void failedUploadShowsOneErrorAndNoCompletion()
     {
@@ -1565,6 +1570,26 @@ private slots:
         auto page = filledPage();
         QVERIFY(page);
         selectRow(*page, 0);
+        if (fault == "link drop") {
+            CardDataChannel::Faults stall;
+            stall.silentAfterBlocks = 1;
+            m_transfer->cardFaults[1] = stall;
+            m_transfer->cardFaults[2] = stall;
+            QTest::mouseClick(button(*page, "ptn_Upload"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(button(*page, "ptn_Upload")->text(), QStringLiteral("停止上传"),
+                                      TestTime::ms(15000));
+            m_sim->setRefusing(true);
+            m_sim->closeConnection();
+            QTRY_VERIFY_WITH_TIMEOUT(RunStatus::CurrentStatus() == SystemState::Idle, TestTime::ms(30000));
+            QTRY_COMPARE_WITH_TIMEOUT(dialogTexts(),
+                                      QStringList{"连接断开|与设备的连接已断开，上传已中断。\n已收到的数据保留在本地；"
+                                                  "连接恢复后按“上传”从中断处继续。"},
+                                      TestTime::ms(10000));
+            QCOMPARE(status(*page),
+                     QStringLiteral("连接断开，上传已中断：列表为断开前的记录，连接恢复后按“上传”从中断处继续"));
+            m_sim->setRefusing(false);
+            return;
+        }
         if (fault == "cut") {
             CardDataChannel::Faults cut;
             cut.cutAfterBlocks = 1;
@@ -1579,7 +1604,7 @@ private slots:
         // Nothing moves any more, and the bar says the transfer did not finish.
         QCOMPARE(page->findChild<QLabel*>("label_speed")->text(), RecordManager::speedText(0.0));
         QVERIFY(page->findChild<QProgressBar*>("progressBar")->text().endsWith(QStringLiteral("（未完成）")));
-        QCOMPARE(status(*page), QStringLiteral("已退出上传模式"));
+        QCOMPARE(status(*page), QStringLiteral("上传未完成：已收到的数据保留在本地，检查后再按“上传”从中断处继续"));
     }
 
     void uploadThatLooksDoneAsksFirst_data()
@@ -1676,7 +1701,7 @@ private slots:
         }
         // One notice, which says the copy stands; and it does, as it was.
         QCOMPARE(shown, QStringList{"传输错误|上传数据错误，上传已终止!\n采集卡2：采集卡断开\n记录 " + name
-                                    + " 本地原有的完整副本保持不变，仍可使用。" + told});
+                                    + " 本地原有的完整副本保持不变，仍可使用。" + told + "\n请检查后重新上传。"});
         QCOMPARE(storedInformation(kFirst).toByteArray(), before.toByteArray());
         for (int card = 0; card < 2; ++card) {
             QFile data(dataFile(kFirst, card));
@@ -2008,7 +2033,9 @@ private slots:
         // A card's acceptance that comes after the stop leaves the idle layout alone.
         LinkTest::sendReport(*m_sim, Msg_Type::UploadDownload, Msg_Cmd::StartUpload, QByteArray(1, '\0'), 2);
         QVERIFY(UiTest::waitQuiet(*m_sim));
-        QCOMPARE(status(*page), QStringLiteral("已退出上传模式"));
+        // The person's stop, told as such, with what the next upload does, even where the cards
+        // it cut short reported it as a fault.
+        QCOMPARE(status(*page), QStringLiteral("上传已停止：已收到的数据保留在本地，再按“上传”从停止处继续"));
         QCOMPARE(button(*page, "ptn_Upload")->text(), QStringLiteral("上传"));
         QVERIFY(button(*page, "ptn_Refresh")->isEnabled());
         QVERIFY(!dialogTexts().contains("上传结果|上传完成!"));
@@ -2086,7 +2113,7 @@ private slots:
             boxes << r.title + QLatin1Char('|') + r.text;
         QCOMPARE(boxes, QStringList{});
         QCOMPARE(dialogTexts().mid(1), QStringList{"下载结果|下载完成!"});
-        QCOMPARE(status(*page), QStringLiteral("已退出下载模式"));
+        QCOMPARE(status(*page), QStringLiteral("下载完成"));
         for (int card = 1; card <= 2; ++card) {
             QCOMPARE(m_transfer->channel(card)->badBytes(), 0u);
             QCOMPARE(m_transfer->channel(card)->nextBlock(), kBlocks);
@@ -2100,14 +2127,19 @@ private slots:
     void downloadEndIsShown_data()
     {
         QTest::addColumn<bool>("refusing"); // card 2 refuses the first download
-        QTest::newRow("every card moves its blocks") << false;
+        QTest::addColumn<QString>("end");   // how the download runs: "whole", "stopped", "cut"
+        QTest::newRow("every card moves its blocks") << false << "whole";
         // The other card is stopped at once, idle comes once its channel has ended, and a
         // download right after goes out and runs.
-        QTest::newRow("card 2 refuses: one message naming each card, then a download runs") << true;
+        QTest::newRow("card 2 refuses: one message naming each card, then a download runs") << true << "whole";
+        // Three ends, three words: the person's stop is told apart from a failure.
+        QTest::newRow("stopped by the person") << false << "stopped";
+        QTest::newRow("card 2 cut: failed") << false << "cut";
     }
     void downloadEndIsShown()
     {
         QFETCH(bool, refusing);
+        QFETCH(QString, end);
         auto page = filledPage();
         QVERIFY(page);
         QDir().mkpath(folder(kFirst));
@@ -2135,17 +2167,46 @@ private slots:
                 dialogTexts(),
                 QStringList{"启动下载失败|设备上报失败\n采集卡 1：已接受，已通知其停止\n采集卡 2：启动失败"},
                 TestTime::ms(10000));
-            QCOMPARE(status(*page), QStringLiteral("已退出下载模式"));
+            QCOMPARE(status(*page), QStringLiteral("下载未完成：设备上的这条记录不完整，检查后请重新下载"));
             QTRY_COMPARE_WITH_TIMEOUT(requestsOf(Msg_Type::UploadDownload, Msg_Cmd::StopDownload).size(), 2,
                                       TestTime::ms(10000));
             m_transfer->cardDownloadAccepted.clear();
             m_dialogs->requests.clear();
             states.clear();
         }
+        if (end != "whole") {
+            CardDataChannel::Faults fault;
+            if (end == "stopped")
+                fault.silentAfterBlocks = 1;
+            else
+                fault.cutAfterBlocks = 1;
+            m_transfer->cardFaults[2] = fault;
+        }
         QVERIFY(UpDownLoadAssist::instance()->StartDownloadCmdFromUI(r, QStringLiteral("127.0.0.1"), 0));
+        if (end == "stopped") {
+            QTRY_VERIFY_WITH_TIMEOUT(button(*page, "ptn_download")->text() == QStringLiteral("停止下载")
+                                         && button(*page, "ptn_download")->isEnabled(),
+                                     TestTime::ms(15000));
+            QTest::mouseClick(button(*page, "ptn_download"), Qt::LeftButton);
+        }
         QVERIFY(UiTest::waitCount(states, 2, TestTime::ms(60000)));
+        m_transfer->cardFaults.clear();
+        if (end == "stopped") {
+            QCOMPARE(dialogTexts(), QStringList());
+            QCOMPARE(status(*page), QStringLiteral("下载已停止：设备上的这条记录不完整，再次下载将从头开始"));
+            return;
+        }
+        if (end == "cut") {
+            QTRY_COMPARE_WITH_TIMEOUT(dialogTexts().size(), 1, TestTime::ms(10000));
+            const QString told = dialogTexts().first();
+            QVERIFY2(told.startsWith("传输错误|下载数据错误，下载已终止!")
+                         && told.endsWith("\n设备上的这条记录未下载完整，请检查后重新下载。"),
+                     qPrintable(told));
+            QCOMPARE(status(*page), QStringLiteral("下载未完成：设备上的这条记录不完整，检查后请重新下载"));
+            return;
+        }
         QCOMPARE(dialogTexts(), QStringList{"下载结果|下载完成!"});
-        QCOMPARE(status(*page), QStringLiteral("已退出下载模式"));
+        QCOMPARE(status(*page), QStringLiteral("下载完成"));
         for (int card = 1; card <= 2; ++card)
             QCOMPARE(m_transfer->channel(card)->badBytes(), 0u);
     }
