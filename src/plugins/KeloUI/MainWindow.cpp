@@ -1073,7 +1073,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     // Stopping ends a run that cannot be taken up again: no Return or Escape meant for something
     // else answers it, only a click or Space on its button.
-    const QString question = tr("设备处于非空闲状态，是否停止后退出?");
+    const QString question = RunWords::quitQuestion(RunState);
     // The run may end while the question is open: the question goes with it.
     constexpr int kRunEnded = -100;
     const QMetaObject::Connection watch =

@@ -10,6 +10,7 @@
 #include <RecordAssist.h>
 #include <RecordHandler.h>
 #include <RunStatus.h>
+#include <RunWords.h>
 #include <TcpConnect.h>
 #include <TestTime.h>
 
@@ -604,7 +605,7 @@ private slots:
         RunStatus::instance()->slot_GlobalStatus(SystemState::Uploading);
         UiTest::DialogRecorder dialogs;
         dialogs.respond = [&](const DialogSeam::Request& r) -> DialogSeam::Answer {
-            if (r.text == QStringLiteral("设备处于非空闲状态，是否停止后退出?")) {
+            if (r.text == RunWords::quitQuestion(SystemState::Uploading)) {
                 // The upload ends while the person reads the question; 停止并退出 would then
                 // stop nothing, and the question is withdrawn.
                 RunStatus::instance()->slot_GlobalStatus(SystemState(ended));
@@ -614,7 +615,7 @@ private slots:
         };
         m_sim->clearRequests();
         QCOMPARE(closeInsideLoop(), closed);
-        QCOMPARE(dialogs.texts(), (QStringList{QStringLiteral("设备处于非空闲状态，是否停止后退出?"),
+        QCOMPARE(dialogs.texts(), (QStringList{RunWords::quitQuestion(SystemState::Uploading),
                                                QStringLiteral("设备已空闲（运行在询问期间已结束），是否退出?")}));
         QCOMPARE(dialogs.requests.at(1).buttons, (QStringList{QStringLiteral("退出"), QStringLiteral("取消")}));
         QCOMPARE(dialogs.requests.at(1).escapeIndex, 1);

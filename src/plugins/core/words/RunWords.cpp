@@ -151,3 +151,18 @@ const char* RunWords::lateRefusedLog(quint8 cmd)
     return isStart(cmd) ? QT_TRANSLATE_NOOP("FileLogger", "启动采集/转发：设备在超时后报告失败")
                         : QT_TRANSLATE_NOOP("FileLogger", "停止采集/转发：设备在超时后报告失败");
 }
+
+QString RunWords::quitQuestion(SystemState state)
+{
+    const QString question = tr("设备处于非空闲状态，是否停止后退出?");
+    switch (state) {
+    case SystemState::Uploading:
+        return question + QLatin1Char('\n')
+             + tr("不停止退出：本机接收上传数据随程序退出而中断；已收到的数据保留在本地，下次按“上传”从中断处继续。");
+    case SystemState::Downloading:
+        return question + QLatin1Char('\n')
+             + tr("不停止退出：本机发送下载数据随程序退出而中断；设备上的这条记录将不完整，需重新下载。");
+    default:
+        return question;
+    }
+}

@@ -44,6 +44,10 @@ public:
     // The log line of a late answer that refused it (context "FileLogger").
     static const char* lateRefusedLog(quint8 cmd);
 
+    // The question on closing the program while the instrument is in `state` (not idle): for a
+    // transfer it says what 不停止退出 does to the PC's side of it, which ends with the program.
+    static QString quitQuestion(SystemState state);
+
 private:
     static QString stateName(quint8 cmd, SystemState state);
     static QString failedTitle(quint8 cmd);

@@ -12,6 +12,28 @@ class tst_RunWords : public QObject
     Q_OBJECT
 
 private slots:
+    void quitQuestionSaysWhatATransferComesTo_data()
+    {
+        QTest::addColumn<SystemState>("state");
+        QTest::addColumn<QString>("text");
+        const QString question = QStringLiteral("设备处于非空闲状态，是否停止后退出?");
+        QTest::newRow("collecting: the instrument goes on") << SystemState::Collecting << question;
+        QTest::newRow("uploading: the PC's side ends, what came stays")
+            << SystemState::Uploading
+            << question
+                   + "\n不停止退出：本机接收上传数据随程序退出而中断；已收到的数据保留在本地，下次按“上传”从中断处继续"
+                     "。";
+        QTest::newRow("downloading: the instrument's copy is left short")
+            << SystemState::Downloading
+            << question + "\n不停止退出：本机发送下载数据随程序退出而中断；设备上的这条记录将不完整，需重新下载。";
+    }
+    void quitQuestionSaysWhatATransferComesTo()
+    {
+        QFETCH(SystemState, state);
+        QFETCH(QString, text);
+        QCOMPARE(RunWords::quitQuestion(state), text);
+    }
+
     void eachOutcomeIsToldInItsKindsWords_data()
     {
         QTest::addColumn<int>("cmd");
