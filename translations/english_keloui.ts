@@ -40,14 +40,6 @@
         <translation>Download</translation>
     </message>
     <message>
-        <source>本地文件名</source>
-        <translation>Local name</translation>
-    </message>
-    <message>
-        <source>设备记录名</source>
-        <translation>Instrument record</translation>
-    </message>
-    <message>
         <source>开始时间</source>
         <translation>Start time</translation>
     </message>
@@ -166,14 +158,6 @@
 Click the record to delete, then try again.</translation>
     </message>
     <message>
-        <source>是否删除本地记录？
-设备记录名：%1
-本地文件名：%2</source>
-        <translation>Delete this local record?
-Instrument record: %1
-Local name: %2</translation>
-    </message>
-    <message>
         <source>采集卡 %1：数据文件不存在</source>
         <translation>Card %1: the data file does not exist</translation>
     </message>
@@ -200,6 +184,14 @@ Local name: %2</translation>
     <message>
         <source>本地记录管理</source>
         <translation>Local records</translation>
+    </message>
+    <message>
+        <source>是否删除本地记录？
+%1：%2
+%3：%4</source>
+        <translation>Delete the local record?
+%1: %2
+%3: %4</translation>
     </message>
 </context>
 <context>
@@ -2389,10 +2381,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>State reset failed!</translation>
     </message>
     <message>
-        <source>自检结果[板卡:%1][错误码:%2]</source>
-        <translation>Self-check result [board:%1][error code:%2]</translation>
-    </message>
-    <message>
         <source>收到时间请求,已发送时间信息</source>
         <translation>Time request received; time sent</translation>
     </message>
@@ -2938,7 +2926,7 @@ This software cannot restart the instrument: switch the instrument off and on ag
     </message>
     <message>
         <source>%1 条记录已不在设备上：%2</source>
-        <translation>%1 records are no longer on the instrument: %2</translation>
+        <translation>Records no longer on the instrument (%1): %2</translation>
     </message>
     <message>
         <source>记录%1上次替换本地副本时中断，已恢复原来的完整副本</source>
@@ -2984,6 +2972,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据从某一块起不是该采集卡的数据，已从数据块 0 重新上传</source>
         <translation>block %1, asked for again before the resume, differs from the local data file: the local data is not this card&apos;s from some block on, so the upload started again from block 0</translation>
     </message>
+    <message>
+        <source>自检结果[采集卡 %1][错误码:%2]</source>
+        <translation>Self-check result [Card %1][error code:%2]</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>
@@ -3006,6 +2998,49 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>没有设置文件夹。</source>
         <translation>No folder is set.</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFileCheck</name>
+    <message>
+        <source>尚未连接过设备：采集卡数量、频段和位宽由设备告知，连接设备后才能导入</source>
+        <translation>Not connected to the instrument yet: it tells the card count, bands and bit widths, so importing works once it is connected</translation>
+    </message>
+    <message>
+        <source>%1：文件不存在</source>
+        <translation>%1: the file does not exist</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1：无法打开，请检查文件是否被占用</source>
+        <translation>%1: cannot be opened; check whether another program holds it</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1：小于 1 MB，记录按整 MB 计，无法导入</source>
+        <translation>%1: under 1 MB; records are counted in whole MB, so it cannot be imported</translation>
+    </message>
+    <message>
+        <source>%1：已在列表中</source>
+        <translation>%1: already in the list</translation>
+    </message>
+    <message>
+        <source>%1：与已列出的文件（%2）大小不同，各采集卡的文件须为相同的整 MB 数</source>
+        <translation>%1: another size than the file listed (%2); every card&apos;s file must hold the same whole number of MB</translation>
+    </message>
+    <message>
+        <source>%1：列表中已有 %2 个文件，与采集卡数量相同，请先清空列表</source>
+        <translation>%1: the list holds %2 files already, one per card; clear the list first</translation>
+    </message>
+    <message>
+        <source>以下文件未添加：</source>
+        <translation>These files were not added:</translation>
     </message>
 </context>
 <context>
@@ -3237,10 +3272,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>退出</source>
         <translation>Exit</translation>
-    </message>
-    <message>
-        <source>设备处于非空闲状态，是否停止后退出?</source>
-        <translation>The instrument is busy. Stop it first?</translation>
     </message>
     <message>
         <source>停止并退出</source>
@@ -4348,10 +4379,6 @@ Select a valid record and try again.</translation>
         <translation>Manual</translation>
     </message>
     <message>
-        <source>记录显示时间</source>
-        <translation>Shown time</translation>
-    </message>
-    <message>
         <source>其他记录信息设置</source>
         <translation>Other record information</translation>
     </message>
@@ -4404,26 +4431,6 @@ Select a valid record and try again.</translation>
         <translation>Adding data file failed</translation>
     </message>
     <message>
-        <source>选择文件失败，请检查文件是否存在</source>
-        <translation>Cannot select the file; check that it exists</translation>
-    </message>
-    <message>
-        <source>打开文件失败，请检查文件是否被占用</source>
-        <translation>Cannot open the file; check that no other program is using it</translation>
-    </message>
-    <message>
-        <source>文件已存在</source>
-        <translation>File already added</translation>
-    </message>
-    <message>
-        <source>新添加记录文件数据大小与已添加记录文件数据大小不匹配</source>
-        <translation>The new file&apos;s size does not match the files already added</translation>
-    </message>
-    <message>
-        <source>数据文件数量超出设备采集卡数量，清空后重试</source>
-        <translation>More data files than acquisition cards; clear the list and try again</translation>
-    </message>
-    <message>
         <source>请选择数据文件</source>
         <translation>Please choose the data files</translation>
     </message>
@@ -4464,32 +4471,12 @@ Select a valid record and try again.</translation>
         <translation>Importing copies the data into the local record folder. Delete the original files after the import?</translation>
     </message>
     <message>
-        <source>添加成功！</source>
-        <translation>Imported!</translation>
-    </message>
-    <message>
-        <source>导入记录文件成功</source>
-        <translation>Record imported</translation>
-    </message>
-    <message>
-        <source>添加失败！</source>
-        <translation>Import failed!</translation>
-    </message>
-    <message>
-        <source>导入记录文件失败</source>
-        <translation>Importing the record failed</translation>
-    </message>
-    <message>
         <source>数据文件小于 1 MB，无法导入</source>
         <translation>The data file is smaller than 1 MB and cannot be imported</translation>
     </message>
     <message>
         <source>截断末尾后数据文件为空，请选择末尾补零</source>
         <translation>Cutting the end would leave a data file empty; choose padding with zeros</translation>
-    </message>
-    <message>
-        <source>以下原始文件超出记录大小，未全部导入，已保留：</source>
-        <translation>These source files are larger than the record, were not fully imported and have been kept:</translation>
     </message>
     <message>
         <source>导入失败</source>
@@ -4500,16 +4487,52 @@ Select a valid record and try again.</translation>
         <translation>The data size per acquisition card cannot be an odd number of MB and must be made even: truncate the end or pad the end with zeros?</translation>
     </message>
     <message>
-        <source>记录编号（秒）</source>
-        <translation>Record number (seconds)</translation>
-    </message>
-    <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;注意:&lt;/p&gt;&lt;p&gt;记录数据文件将被重命名为 [记录编号.wdd] 格式，&lt;/p&gt;&lt;p&gt;并移动至设备 [本地记录文件夹] 目录 [记录编号] 目录下&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Note:&lt;/p&gt;&lt;p&gt;The data files are renamed to [record number.wdd]&lt;/p&gt;&lt;p&gt;and put in the [record number] folder of the [local records folder].&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>记录编号仅能为纯数字，且不能为 0</source>
         <translation>The record number must be digits only and not 0</translation>
+    </message>
+    <message>
+        <source>记录编号</source>
+        <translation>Record number</translation>
+    </message>
+    <message>
+        <source>记录名</source>
+        <translation>Record name</translation>
+    </message>
+    <message>
+        <source>调整数据大小</source>
+        <translation>Adjust the data size</translation>
+    </message>
+    <message>
+        <source>记录编号 %1 已有本地记录，本次导入使用记录编号 %2（记录名 %3）。</source>
+        <translation>Record number %1 has a local record already; this import uses record number %2 (record name %3).</translation>
+    </message>
+    <message>
+        <source>导入完成</source>
+        <translation>Import complete</translation>
+    </message>
+    <message>
+        <source>导入记录文件失败，未生成记录，原始文件均已保留</source>
+        <translation>Importing the record files failed; no record was made and every original file was kept</translation>
+    </message>
+    <message>
+        <source>已导入为本地记录：记录编号 %1，记录名 %2</source>
+        <translation>Imported as a local record: record number %1, record name %2</translation>
+    </message>
+    <message>
+        <source>原始文件已保留。</source>
+        <translation>The original files were kept.</translation>
+    </message>
+    <message>
+        <source>已删除原始文件：</source>
+        <translation>Original files deleted:</translation>
+    </message>
+    <message>
+        <source>以下原始文件已保留（超出记录大小未全部导入，或无法删除）：</source>
+        <translation>These original files were kept (longer than the record, so not wholly imported, or could not be deleted):</translation>
     </message>
 </context>
 <context>
@@ -4557,10 +4580,6 @@ Select a valid record and try again.</translation>
     <message>
         <source>详细信息</source>
         <translation>Details</translation>
-    </message>
-    <message>
-        <source>记录名称：</source>
-        <translation>Record name:</translation>
     </message>
     <message>
         <source>采集时间：</source>
@@ -4751,40 +4770,8 @@ Select a valid record and try again.</translation>
         <translation>Preparing...</translation>
     </message>
     <message>
-        <source>传输错误</source>
-        <translation>Transfer error</translation>
-    </message>
-    <message>
-        <source>上传数据错误，上传已终止!</source>
-        <translation>Upload data error; upload stopped!</translation>
-    </message>
-    <message>
-        <source>下载数据错误，下载已终止!</source>
-        <translation>Download data error; download stopped!</translation>
-    </message>
-    <message>
-        <source>已退出上传模式</source>
-        <translation>Upload ended</translation>
-    </message>
-    <message>
         <source>上传结果</source>
         <translation>Upload result</translation>
-    </message>
-    <message>
-        <source>上传完成!</source>
-        <translation>Upload complete!</translation>
-    </message>
-    <message>
-        <source>已退出下载模式</source>
-        <translation>Download ended</translation>
-    </message>
-    <message>
-        <source>下载结果</source>
-        <translation>Download result</translation>
-    </message>
-    <message>
-        <source>下载完成!</source>
-        <translation>Download complete!</translation>
     </message>
     <message>
         <source>删除失败:未选择记录</source>
@@ -4805,14 +4792,6 @@ Click the records to delete, then try again.</translation>
         <translation>Delete failed: sending over the network failed</translation>
     </message>
     <message>
-        <source>0.00M/s</source>
-        <translation>0.00 MB/s</translation>
-    </message>
-    <message>
-        <source>%1M/s</source>
-        <translation>%1 MB/s</translation>
-    </message>
-    <message>
         <source>是</source>
         <translation>Yes</translation>
     </message>
@@ -4828,7 +4807,7 @@ Click the record to delete, then try again.</translation>
     </message>
     <message>
         <source>设备已重新连接：列表为断开前的记录，按“刷新”取得设备当前的记录</source>
-        <translation>Connected again: this list is from before the drop; press Refresh for the current one</translation>
+        <translation>Connected again: list from before the drop; Refresh gets the current one</translation>
     </message>
     <message>
         <source>重新上传的数据先另存，全部传完后才替换本地现有的完整副本；未传完或被停止时，现有副本保持不变、仍可使用。</source>
@@ -4837,22 +4816,6 @@ Click the record to delete, then try again.</translation>
     <message>
         <source>%p%（未完成）</source>
         <translation>%p% (unfinished)</translation>
-    </message>
-    <message>
-        <source>记录 %1 本地原有的完整副本保持不变，仍可使用。</source>
-        <translation>The complete local copy of record %1 is unchanged and still usable.</translation>
-    </message>
-    <message>
-        <source>已替换本地原有的副本。</source>
-        <translation>The earlier local copy was replaced.</translation>
-    </message>
-    <message>
-        <source>重新上传已停止，本地原有的完整副本保持不变</source>
-        <translation>New upload stopped; the complete local copy is unchanged</translation>
-    </message>
-    <message>
-        <source>重新上传已停止。</source>
-        <translation>New upload stopped.</translation>
     </message>
     <message>
         <source>切换到多选</source>
@@ -4880,7 +4843,7 @@ Click the record to delete, then try again.</translation>
     </message>
     <message>
         <source>设备未连接：列表为断开前的记录，刷新、删除、修改备注和上传在连接恢复后可用</source>
-        <translation>Instrument not connected: this list is from before the drop; the buttons return with the link</translation>
+        <translation>Not connected: list from before the drop; buttons return with the link</translation>
     </message>
     <message>
         <source>是否确认删除记录 %1？</source>
@@ -4897,8 +4860,12 @@ Click the record to delete, then try again.</translation>
         <translation>Record %1 has been uploaded completely. Upload it again?</translation>
     </message>
     <message>
-        <source>上传完成</source>
-        <translation>Upload complete</translation>
+        <source>0.00 MB/s</source>
+        <translation>0.00 MB/s</translation>
+    </message>
+    <message>
+        <source>记录名：</source>
+        <translation>Record name:</translation>
     </message>
 </context>
 <context>
@@ -4926,6 +4893,14 @@ No: delete the %2 already uploaded and upload again from 0%.</translation>
         <translation>Clear all records on the instrument?
 %1; all will be deleted and cannot be recovered.
 The local copies of records on this PC are not affected.</translation>
+    </message>
+    <message>
+        <source>记录编号</source>
+        <translation>Record number</translation>
+    </message>
+    <message>
+        <source>记录名</source>
+        <translation>Record name</translation>
     </message>
 </context>
 <context>
@@ -5165,6 +5140,18 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>再生中</source>
         <translation>Regenerating</translation>
+    </message>
+    <message>
+        <source>设备处于非空闲状态，是否停止后退出?</source>
+        <translation>The instrument is busy. Stop it before exiting?</translation>
+    </message>
+    <message>
+        <source>不停止退出：本机接收上传数据随程序退出而中断；已收到的数据保留在本地，下次按“上传”从中断处继续。</source>
+        <translation>Exit without stopping: this PC stops receiving the upload when the program exits; the data received stays on the PC, and the next Upload goes on from there.</translation>
+    </message>
+    <message>
+        <source>不停止退出：本机发送下载数据随程序退出而中断；设备上的这条记录将不完整，需重新下载。</source>
+        <translation>Exit without stopping: this PC stops sending the download when the program exits; the record on the instrument stays incomplete and must be downloaded again.</translation>
     </message>
 </context>
 <context>
@@ -5920,6 +5907,126 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>本地记录已整理</source>
         <translation>Local records tidied up</translation>
+    </message>
+    <message>
+        <source>上传完成</source>
+        <translation>Upload complete</translation>
+    </message>
+    <message>
+        <source>下载完成</source>
+        <translation>Download complete</translation>
+    </message>
+    <message>
+        <source>上传已停止：已收到的数据保留在本地，再按“上传”从停止处继续</source>
+        <translation>Upload stopped; data received kept on the PC; Upload goes on from there</translation>
+    </message>
+    <message>
+        <source>下载已停止：设备上的这条记录不完整，再次下载将从头开始</source>
+        <translation>Download stopped; instrument copy incomplete; download again to start over</translation>
+    </message>
+    <message>
+        <source>连接断开，上传已中断：列表为断开前的记录，连接恢复后按“上传”从中断处继续</source>
+        <translation>Link lost, upload cut; list from before the drop; Upload resumes once back</translation>
+    </message>
+    <message>
+        <source>连接断开，下载已中断：列表为断开前的记录，连接恢复后请重新下载</source>
+        <translation>Link lost, download cut; list from before the drop; download again once back</translation>
+    </message>
+    <message>
+        <source>上传未完成：已收到的数据保留在本地，检查后再按“上传”从中断处继续</source>
+        <translation>Upload incomplete; data received kept on the PC; check, then Upload goes on</translation>
+    </message>
+    <message>
+        <source>下载未完成：设备上的这条记录不完整，检查后请重新下载</source>
+        <translation>Download incomplete; instrument copy incomplete; check, then download again</translation>
+    </message>
+    <message>
+        <source>上传结果</source>
+        <translation>Upload result</translation>
+    </message>
+    <message>
+        <source>下载结果</source>
+        <translation>Download result</translation>
+    </message>
+    <message>
+        <source>上传完成!</source>
+        <translation>Upload complete!</translation>
+    </message>
+    <message>
+        <source>下载完成!</source>
+        <translation>Download complete!</translation>
+    </message>
+    <message>
+        <source>上传已停止。</source>
+        <translation>Upload stopped.</translation>
+    </message>
+    <message>
+        <source>下载已停止。</source>
+        <translation>Download stopped.</translation>
+    </message>
+    <message>
+        <source>连接断开</source>
+        <translation>Link lost</translation>
+    </message>
+    <message>
+        <source>与设备的连接已断开，上传已中断。</source>
+        <translation>The link to the instrument dropped; the upload was cut.</translation>
+    </message>
+    <message>
+        <source>与设备的连接已断开，下载已中断。</source>
+        <translation>The link to the instrument dropped; the download was cut.</translation>
+    </message>
+    <message>
+        <source>连接恢复后请重新下载。</source>
+        <translation>Download again once the link is back.</translation>
+    </message>
+    <message>
+        <source>已收到的数据保留在本地；连接恢复后按“上传”从中断处继续。</source>
+        <translation>The data received stays on the PC; once the link is back, Upload goes on from where it stopped.</translation>
+    </message>
+    <message>
+        <source>连接恢复后可重新上传。</source>
+        <translation>Upload again once the link is back.</translation>
+    </message>
+    <message>
+        <source>传输错误</source>
+        <translation>Transfer error</translation>
+    </message>
+    <message>
+        <source>上传数据错误，上传已终止!</source>
+        <translation>Upload data error; upload stopped!</translation>
+    </message>
+    <message>
+        <source>下载数据错误，下载已终止!</source>
+        <translation>Download data error; download stopped!</translation>
+    </message>
+    <message>
+        <source>设备上的这条记录未下载完整，请检查后重新下载。</source>
+        <translation>The record on the instrument is incomplete; check, then download again.</translation>
+    </message>
+    <message>
+        <source>已收到的数据保留在本地，检查后再按“上传”从中断处继续。</source>
+        <translation>The data received stays on the PC; check, then press Upload to go on from there.</translation>
+    </message>
+    <message>
+        <source>请检查后重新上传。</source>
+        <translation>Check, then upload again.</translation>
+    </message>
+    <message>
+        <source>已替换本地原有的副本。</source>
+        <translation>The earlier local copy was replaced.</translation>
+    </message>
+    <message>
+        <source>记录 %1 本地原有的完整副本保持不变，仍可使用。</source>
+        <translation>The complete local copy of record %1 is unchanged and still usable.</translation>
+    </message>
+    <message>
+        <source>重新上传已停止，本地原有的完整副本保持不变</source>
+        <translation>New upload stopped; the complete local copy is unchanged</translation>
+    </message>
+    <message>
+        <source>重新上传已停止。</source>
+        <translation>New upload stopped.</translation>
     </message>
 </context>
 <context>

@@ -773,7 +773,7 @@ void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint lengt
             round->append(char(0)); // asked without saying who: the person
         round->append(card);
         emit DeviceCheckResult(payload[0], qFromLittleEndian<quint32>(payload + 1), automaticCheck(*round));
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "自检结果[板卡:%1][错误码:%2]"),
+        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "自检结果[采集卡 %1][错误码:%2]"),
                                payload[0], qFromLittleEndian<quint32>(payload + 1));
         break;
     }
