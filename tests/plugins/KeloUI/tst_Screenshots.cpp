@@ -387,11 +387,19 @@ private slots:
                                               MessageDialog::buttonText(QDialogButtonBox::No)},
                                              0),
                  0);
-        // The local list over the main window, which the mask dims.
+        // The local list over the main window, which the mask dims: on screen, in the strips of
+        // the main window the list leaves in sight, as the list comes up.
+        const QPoint strip(600, 60);
+        const auto screenAt = [](const QPoint& p) {
+            return QColor(QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixel(0, 0));
+        };
+        const int undimmed = screenAt(strip).lightness();
         BackupList* local = BackupList::instance();
         WindowPresenter::present(local);
+        QVERIFY(MaskWidget::instance()->isVisible());
+        if (UiTest::Screenshots::realDisplay())
+            QVERIFY2(screenAt(strip).lightness() < undimmed * 3 / 4, qPrintable(QString::number(undimmed)));
         QVERIFY(QTest::qWaitForWindowExposed(local));
-        QTRY_VERIFY(MaskWidget::instance()->isVisible());
         QVERIFY(UiTest::hasManyColours(m_shots.capture(local, "backup-list-over-the-main-window")));
         local->close();
         QTRY_VERIFY(!MaskWidget::instance()->isVisible());

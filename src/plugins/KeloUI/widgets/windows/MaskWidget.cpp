@@ -141,9 +141,16 @@ bool MaskWidget::eventFilter(QObject* watched, QEvent* event)
             m_mainWidget->raise();
         show();
         raise();
+        // On screen with the window it stands behind, not once the event loop next paints the
+        // main window: a window that covers most of it would otherwise come up over a main window
+        // not yet dimmed.
+        repaint();
         window->raise();
     } else if (type == QEvent::Hide) {
         hide();
+        // Gone with the window, for the same reason.
+        if (m_mainWidget && parentWidget() == m_mainWidget)
+            m_mainWidget->repaint();
         if (m_cameFrom && m_cameFrom != m_mainWidget && m_cameFrom->isVisible())
             WindowPresenter::present(m_cameFrom);
     } else if (isVisible()) {
