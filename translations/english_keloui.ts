@@ -4710,16 +4710,8 @@ Select a valid record and try again.</translation>
         <translation>Deleting, %1 left</translation>
     </message>
     <message>
-        <source>删除记录成功</source>
-        <translation>Record deleted</translation>
-    </message>
-    <message>
         <source>删除记录失败</source>
         <translation>Deleting the record failed</translation>
-    </message>
-    <message>
-        <source>未找到指定记录</source>
-        <translation>Record not found</translation>
     </message>
     <message>
         <source>修改记录备注</source>
@@ -4730,16 +4722,8 @@ Select a valid record and try again.</translation>
         <translation>Edit the remark:</translation>
     </message>
     <message>
-        <source>修改备注成功</source>
-        <translation>Remark changed</translation>
-    </message>
-    <message>
         <source>修改备注失败</source>
         <translation>Changing the remark failed</translation>
-    </message>
-    <message>
-        <source>未找到指定记录，请刷新后重试</source>
-        <translation>Record not found; refresh and try again</translation>
     </message>
     <message>
         <source>未获取到采集卡信息，请刷新设备信息后重试</source>
@@ -4995,6 +4979,22 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>正在核对，其余 %1 条记录在核对后删除</source>
         <translation>Checking; the other %1 record(s) are deleted once it is checked</translation>
+    </message>
+    <message>
+        <source>修改备注成功</source>
+        <translation>Remark changed</translation>
+    </message>
+    <message>
+        <source>删除记录成功</source>
+        <translation>Record deleted</translation>
+    </message>
+    <message>
+        <source>未找到指定记录，请刷新后重试</source>
+        <translation>Record not found; refresh and try again</translation>
+    </message>
+    <message>
+        <source>未找到指定记录</source>
+        <translation>Record not found</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,24 @@ QString RecordWords::checkLostTitle()
     return tr("核对记录失败");
 }
 
+LogText RecordWords::answered(RecordCheck::Change change, int result)
+{
+    const bool remark = change == RecordCheck::Change::Remark;
+    switch (result) {
+    case 0:
+        return LogText("RecordWords", remark ? QT_TRANSLATE_NOOP("RecordWords", "修改备注成功")
+                                             : QT_TRANSLATE_NOOP("RecordWords", "删除记录成功"));
+    case 1:
+        return LogText("RecordWords", remark ? QT_TRANSLATE_NOOP("RecordWords", "修改备注失败")
+                                             : QT_TRANSLATE_NOOP("RecordWords", "删除记录失败"));
+    case 2:
+        return LogText("RecordWords", remark ? QT_TRANSLATE_NOOP("RecordWords", "未找到指定记录，请刷新后重试")
+                                             : QT_TRANSLATE_NOOP("RecordWords", "未找到指定记录"));
+    default:
+        return LogText();
+    }
+}
+
 LogText RecordWords::late(RecordCheck::Change change, bool done)
 {
     if (change == RecordCheck::Change::Remark)

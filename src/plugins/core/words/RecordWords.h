@@ -22,6 +22,9 @@ public:
     static QString title(RecordCheck::Change change);
     // The title of a check whose list could not be fetched.
     static QString checkLostTitle();
+    // A delete's or remark's own answer in its time: `result` 0 done, 1 refused, 2 no such
+    // record; empty for any other. The log keeps the line as written.
+    static LogText answered(RecordCheck::Change change, int result);
     // A delete's or remark's own answer after its wait, `done` or not; %1 names the record. The
     // log keeps the line as written.
     static LogText late(RecordCheck::Change change, bool done);

@@ -82,6 +82,8 @@ RunWords::Told RunWords::outcome(const ReplyNotice& n, SystemState reported)
 {
     const bool start = isStart(n.cmd);
     switch (n.outcome) {
+    case ReplyOutcome::InTime:
+        return answered(n.cmd, n.result() > 0);
     case ReplyOutcome::TimedOut:
         // Not yet a failure: the state report asked for now, or its own late answer, tells how
         // it went, once.

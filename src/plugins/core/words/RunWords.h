@@ -30,10 +30,10 @@ public:
     // null for a value that is no state.
     static const char* stateSource(SystemState state);
 
-    // Its answer in time, whoever sent it: a refusal is told, a start or stop done is not.
+    // Its answer in time: a refusal is told, a start or stop done is not.
     static Told answered(quint8 cmd, bool done);
-    // What an outcome past its wait tells, beside the run state last reported (read when a
-    // check's report cannot be). Nothing for one that tells nothing: in time (`answered`),
+    // What every outcome tells, in time (`answered`) or past its wait, beside the run state last
+    // reported (read when a check's report cannot be). Nothing for one that tells nothing:
     // answered unreadably (`stateAfterMalformed`), unanswered or cut by a drop.
     static Told outcome(const ReplyNotice& notice, SystemState reported);
     // An answer too short to read, once the state report asked after it shows `state`.

@@ -75,9 +75,12 @@ private slots:
         QTest::newRow("check lost: named, unknown")
             << play << ReplyOutcome::CheckLost << QByteArray() << none << warn << "核对设备状态失败"
             << "未能获取设备状态，以下请求的结果未知：\n启动回放";
-        QTest::newRow("in time: told by its answer, not here")
-            << stop << ReplyOutcome::InTime << QByteArray(1, '\0') << none << int(RunWords::Told::None) << QString()
-            << QString();
+        // In time, as every outcome: a refusal is told, a start or stop done is not.
+        QTest::newRow("in time, refused")
+            << stop << ReplyOutcome::InTime << QByteArray(1, '\0') << none << error << "停止采集/转发失败"
+            << "设备上报失败";
+        QTest::newRow("in time, done") << start << ReplyOutcome::InTime << QByteArray(1, '\1') << none
+                                       << int(RunWords::Told::None) << QString() << QString();
     }
     void eachOutcomeIsToldInItsKindsWords()
     {

@@ -129,8 +129,6 @@ RecordManager::RecordManager(QWidget* parent)
 
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, &RecordManager::slot_selectionChanged);
     connect(pm, &ProtocolManager::DeleteAllRecordSuccess, this, &RecordManager::slot_DeleteAllRecordSuccess);
-    connect(pm, &ProtocolManager::DeleteRecordSuccess, this, &RecordManager::slot_DeleteRecordSuccess);
-    connect(pm, &ProtocolManager::ChangeRecordNoteSuccess, this, &RecordManager::slot_ChangeRecordNoteSuccess);
     // The page is the context of its handlers, so that none outlives it.
     connect(
         pm, &ProtocolManager::GetDeviceSettingsFinished, this, [this] { InitTableHeader(); }, Qt::DirectConnection);
@@ -695,28 +693,13 @@ void RecordManager::sendNextDelete()
         UpdateButtonState();
 }
 
-void RecordManager::slot_DeleteRecordSuccess(uchar result)
+void RecordManager::deleteAnswered(int result)
 {
-    // Only this page deletes records, and only the answer in time to its request comes here.
-    QString text;
     // Shown in the interface's language, logged as written.
-    const auto tell = [&text](FileLogger::LogType level, const char* source) {
-        text = tr(source);
-        FileLogger::LogMessage(level, LogText("RecordManager", source));
-    };
-    switch (result) {
-    case 0:
-        tell(FileLogger::Info, QT_TR_NOOP("删除记录成功"));
-        break;
-    case 1:
-        tell(FileLogger::Error, QT_TR_NOOP("删除记录失败"));
-        break;
-    case 2:
-        tell(FileLogger::Error, QT_TR_NOOP("未找到指定记录"));
-        break;
-    default:
-        break;
-    }
+    const LogText told = RecordWords::answered(RecordCheck::Change::Delete, result);
+    QString text = told.translated();
+    if (!told.isEmpty())
+        FileLogger::LogMessage(result == 0 ? FileLogger::Info : FileLogger::Error, told);
     // A list asked for before this answer may still come: it must not show the record again.
     if (result == 0 || result == 2)
         RecordAssist::instance()->recordsGone({m_deleting});
@@ -780,37 +763,25 @@ void RecordManager::onNoteDialogFinished(MessageDialog* dialog, quint32 name, in
     dialog->deleteLater();
 }
 
-void RecordManager::slot_ChangeRecordNoteSuccess(uchar result)
+void RecordManager::noteAnswered(int result)
 {
-    // Only the answer in time to this page's change comes here.
     RecordAssist::instance()->SeachRecord();
-    QString text;
     // Shown in the interface's language, logged as written.
-    const auto tell = [&text](FileLogger::LogType level, const char* source) {
-        text = tr(source);
-        FileLogger::LogMessage(level, LogText("RecordManager", source));
-    };
-    switch (result) {
-    case 0:
-        tell(FileLogger::Info, QT_TR_NOOP("修改备注成功"));
-        break;
-    case 1:
-        tell(FileLogger::Error, QT_TR_NOOP("修改备注失败"));
-        break;
-    case 2:
-        tell(FileLogger::Error, QT_TR_NOOP("未找到指定记录，请刷新后重试"));
-        break;
-    default:
-        break;
-    }
-    ui->lab_status->setText(text);
+    const LogText told = RecordWords::answered(RecordCheck::Change::Remark, result);
+    if (!told.isEmpty())
+        FileLogger::LogMessage(result == 0 ? FileLogger::Info : FileLogger::Error, told);
+    ui->lab_status->setText(told.translated());
 }
 
 ReplyOwner RecordManager::replyOwner()
 {
     return ReplyOwner(this, [this](const ReplyNotice& n) {
         const bool records = Msg_Type(n.type) == Msg_Type::RecordedManager;
-        if (n.outcome == ReplyOutcome::TimedOut)
+        if (n.outcome == ReplyOutcome::InTime && records && Msg_Cmd(n.cmd) == Msg_Cmd::DeleteRecordInfo)
+            deleteAnswered(n.result());
+        else if (n.outcome == ReplyOutcome::InTime && records && Msg_Cmd(n.cmd) == Msg_Cmd::ChangeRecordNote)
+            noteAnswered(n.result());
+        else if (n.outcome == ReplyOutcome::TimedOut)
             onReplyTimedOut(n.type, n.cmd);
         else if (n.outcome == ReplyOutcome::Late)
             onLateReply(n.type, n.cmd, n.request, n.reply);

@@ -58,8 +58,6 @@ public:
 
 public slots:
     void slot_DeleteAllRecordSuccess(bool result);
-    void slot_DeleteRecordSuccess(uchar result);
-    void slot_ChangeRecordNoteSuccess(uchar result);
     void slot_RecordListReady();
     void slot_GetRecordError(int code);
     void slot_ChangeState(SystemState state);
@@ -99,6 +97,9 @@ private:
 
     // This page as the owner of the requests it sends (ReplyOwner.h).
     ReplyOwner replyOwner();
+    // A delete's or remark's own answer in its time (0 done, 1 refused, 2 no such record).
+    void deleteAnswered(int result);
+    void noteAnswered(int result);
     void onRecordChangeMalformed(const ReplyNotice& notice);
     // What the record list showed of a change in doubt, or that it could not be fetched.
     // A later list shows a record otherwise than this page told: said once, by name.

@@ -428,7 +428,7 @@ void CollectSet::slot_ControlResult(uchar type, bool success)
     } else if (type == ControlStopRecord) {
         applyBusyLayout();
     }
-    RunCommandReplies::answered(type, success);
+    // Its words come with the request's own notice (RunCommandReplies::tell).
 }
 
 quint8 CollectSet::pendingControlCode() const

@@ -363,7 +363,7 @@ void PlayBackSet::slot_ControlResult(uchar type, bool success)
     } else if (type == ControlStopPlayback) {
         SetPlayingUi();
     }
-    RunCommandReplies::answered(type, success);
+    // Its words come with the request's own notice (RunCommandReplies::tell).
 }
 
 ReplyOwner PlayBackSet::replyOwner()

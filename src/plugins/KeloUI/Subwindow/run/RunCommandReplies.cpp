@@ -56,11 +56,6 @@ void RunCommandReplies::notSent(quint8 code)
     MessageDialog::ShowWord(RunWords::notSent(quint8(code - 1)));
 }
 
-void RunCommandReplies::answered(quint8 code, bool success)
-{
-    MessageDialog::ShowWord(RunWords::answered(quint8(code - 1), success));
-}
-
 void RunCommandReplies::tell(const ReplyNotice& n)
 {
     const bool start = quint8(n.cmd + 1) == m_startCode;

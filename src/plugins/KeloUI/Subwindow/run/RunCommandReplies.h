@@ -42,8 +42,6 @@ public:
     bool refused(quint8 code) const;
     // The command could not be handed to the link: the person is told so.
     static void notSent(quint8 code);
-    // The answer to a start or stop came in its time (whoever sent it): a refusal is told.
-    static void answered(quint8 code, bool success);
     // A state report came: a command answered unreadably is told what it shows.
     void stateReported(SystemState state);
 
