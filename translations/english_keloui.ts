@@ -1846,14 +1846,6 @@ width: %1 count: %2</translation>
         <translation>The instrument answered</translation>
     </message>
     <message>
-        <source>删除成功</source>
-        <translation>Deleted</translation>
-    </message>
-    <message>
-        <source>删除成功，记录数:%1</source>
-        <translation>Deleted, records: %1</translation>
-    </message>
-    <message>
         <source>格式化</source>
         <translation>Format</translation>
     </message>
@@ -1880,52 +1872,6 @@ width: %1 count: %2</translation>
     <message>
         <source>%1：设备未应答，结果未知</source>
         <translation>%1: the instrument did not answer; the outcome is unknown</translation>
-    </message>
-    <message>
-        <source>连接已断开</source>
-        <translation>Link dropped</translation>
-    </message>
-    <message>
-        <source>%1：连接已断开，结果未知</source>
-        <translation>%1: the link dropped; the outcome is unknown</translation>
-    </message>
-    <message>
-        <source>其余 %1 条记录在核对后删除</source>
-        <translation>The other %1 record(s) are deleted once it is checked</translation>
-    </message>
-    <message>
-        <source>命令执行失败</source>
-        <translation>Command failed</translation>
-    </message>
-    <message>
-        <source>命令执行错误</source>
-        <translation>The instrument could not carry out the command</translation>
-    </message>
-    <message>
-        <source>删除未完成</source>
-        <translation>Delete incomplete</translation>
-    </message>
-    <message>
-        <source>以下记录仍在设备上：
-%1</source>
-        <translation>These records are still on the instrument:
-%1</translation>
-    </message>
-    <message>
-        <source>删除记录 %1</source>
-        <translation>Delete record %1</translation>
-    </message>
-    <message>
-        <source>记录 %1 未删除</source>
-        <translation>Record %1 was not deleted</translation>
-    </message>
-    <message>
-        <source>删除失败</source>
-        <translation>Delete failed</translation>
-    </message>
-    <message>
-        <source>选择的记录有误，请刷新后重试</source>
-        <translation>The chosen record is wrong; refresh and try again</translation>
     </message>
     <message>
         <source>修改IP成功，设备重启后生效。
@@ -2004,10 +1950,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>获取星历数据</source>
         <translation>Ephemeris data</translation>
-    </message>
-    <message>
-        <source>记录 %1：%2</source>
-        <translation>Record %1: %2</translation>
     </message>
     <message>
         <source>%1：设备在超时后应答，显示的是该应答</source>
@@ -3063,10 +3005,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>采集/转发</source>
         <translation>Collection/forwarding</translation>
-    </message>
-    <message>
-        <source>设备现况与此前告知不符</source>
-        <translation>The instrument is not as told before</translation>
     </message>
     <message>
         <source>记录 %1 仍在设备上（此前告知已删除）</source>
@@ -4262,73 +4200,6 @@ Select a valid record and try again.</translation>
     </message>
 </context>
 <context>
-    <name>RecordCheck</name>
-    <message>
-        <source>%1 仍在设备上</source>
-        <translation>%1 is still on the instrument</translation>
-    </message>
-    <message>
-        <source>%1 已删除</source>
-        <translation>%1 was deleted</translation>
-    </message>
-    <message>
-        <source>%1 不在设备上</source>
-        <translation>%1 is not on the instrument</translation>
-    </message>
-    <message>
-        <source>%1 备注已修改</source>
-        <translation>%1: remark changed</translation>
-    </message>
-    <message>
-        <source>%1 备注未修改</source>
-        <translation>%1: remark not changed</translation>
-    </message>
-    <message>
-        <source>所有记录已清空</source>
-        <translation>All records are cleared</translation>
-    </message>
-    <message>
-        <source>设备上仍有 %1 条记录</source>
-        <translation>%1 records are still on the instrument</translation>
-    </message>
-    <message>
-        <source>清空所有记录</source>
-        <translation>Clear all records</translation>
-    </message>
-    <message>
-        <source>删除记录 %1</source>
-        <translation>Delete record %1</translation>
-    </message>
-    <message>
-        <source>修改记录备注 %1</source>
-        <translation>Change the remark of record %1</translation>
-    </message>
-    <message>
-        <source>未能获取记录列表，以下请求的结果未知：
-%1</source>
-        <translation>The record list could not be fetched; the outcome of these requests is unknown:
-%1</translation>
-    </message>
-    <message>
-        <source>设备应答不完整，已重新获取记录列表：
-%1</source>
-        <translation>The instrument&apos;s answer was incomplete; the record list was fetched again:
-%1</translation>
-    </message>
-    <message>
-        <source>设备未及时应答，已重新获取记录列表：
-%1</source>
-        <translation>The instrument did not answer in time; the record list was fetched again:
-%1</translation>
-    </message>
-    <message>
-        <source>以下记录未发送：
-%1</source>
-        <translation>These records were not sent:
-%1</translation>
-    </message>
-</context>
-<context>
     <name>RecordImport</name>
     <message>
         <source>导入外部记录数据</source>
@@ -4996,6 +4867,104 @@ The local copies of records on this PC are not affected.</translation>
         <source>未找到指定记录</source>
         <translation>Record not found</translation>
     </message>
+    <message>
+        <source>%1 仍在设备上</source>
+        <translation>%1 is still on the instrument</translation>
+    </message>
+    <message>
+        <source>%1 已删除</source>
+        <translation>%1 was deleted</translation>
+    </message>
+    <message>
+        <source>%1 不在设备上</source>
+        <translation>%1 is not on the instrument</translation>
+    </message>
+    <message>
+        <source>%1 备注已修改</source>
+        <translation>%1: remark changed</translation>
+    </message>
+    <message>
+        <source>%1 备注未修改</source>
+        <translation>%1: remark not changed</translation>
+    </message>
+    <message>
+        <source>所有记录已清空</source>
+        <translation>All records are cleared</translation>
+    </message>
+    <message>
+        <source>设备上仍有 %1 条记录</source>
+        <translation>%1 records are still on the instrument</translation>
+    </message>
+    <message>
+        <source>删除记录 %1</source>
+        <translation>Delete record %1</translation>
+    </message>
+    <message>
+        <source>修改记录备注 %1</source>
+        <translation>Change the remark of record %1</translation>
+    </message>
+    <message>
+        <source>未能获取记录列表，以下请求的结果未知：
+%1</source>
+        <translation>The record list could not be fetched; the outcome of these requests is unknown:
+%1</translation>
+    </message>
+    <message>
+        <source>设备应答不完整，已重新获取记录列表：
+%1</source>
+        <translation>The instrument&apos;s answer was incomplete; the record list was fetched again:
+%1</translation>
+    </message>
+    <message>
+        <source>设备未及时应答，已重新获取记录列表：
+%1</source>
+        <translation>The instrument did not answer in time; the record list was fetched again:
+%1</translation>
+    </message>
+    <message>
+        <source>以下记录未发送：
+%1</source>
+        <translation>These records were not sent:
+%1</translation>
+    </message>
+    <message>
+        <source>删除成功</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>删除成功，记录数:%1</source>
+        <translation>Deleted, records: %1</translation>
+    </message>
+    <message>
+        <source>删除未完成</source>
+        <translation>Delete incomplete</translation>
+    </message>
+    <message>
+        <source>以下记录仍在设备上：
+%1</source>
+        <translation>These records are still on the instrument:
+%1</translation>
+    </message>
+    <message>
+        <source>记录 %1：%2</source>
+        <translation>Record %1: %2</translation>
+    </message>
+    <message>
+        <source>其余 %1 条记录在核对后删除</source>
+        <translation>The other %1 record(s) are deleted once it is checked</translation>
+    </message>
+    <message>
+        <source>记录 %1 未删除</source>
+        <translation>Record %1 was not deleted</translation>
+    </message>
+    <message>
+        <source>删除失败</source>
+        <translation>Delete failed</translation>
+    </message>
+    <message>
+        <source>选择的记录有误，请刷新后重试</source>
+        <translation>The chosen record is wrong; refresh and try again</translation>
+    </message>
 </context>
 <context>
     <name>ReplyWords</name>
@@ -5028,6 +4997,26 @@ The local copies of records on this PC are not affected.</translation>
 %1</source>
         <translation>Could not get the instrument&apos;s state; the outcome of these requests is unknown:
 %1</translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation>Link dropped</translation>
+    </message>
+    <message>
+        <source>%1：连接已断开，结果未知</source>
+        <translation>%1: the link dropped; the outcome is unknown</translation>
+    </message>
+    <message>
+        <source>命令执行失败</source>
+        <translation>Command failed</translation>
+    </message>
+    <message>
+        <source>命令执行错误</source>
+        <translation>The instrument could not carry out the command</translation>
+    </message>
+    <message>
+        <source>设备现况与此前告知不符</source>
+        <translation>The instrument is not as told before</translation>
     </message>
 </context>
 <context>

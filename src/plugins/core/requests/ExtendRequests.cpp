@@ -90,6 +90,16 @@ void ExtendRequests::say(Word::Kind kind, const QString& title, const QString& t
     emit told(Word{kind, title, text});
 }
 
+void ExtendRequests::say(const ReplyWords::Told& word)
+{
+    if (word.isEmpty())
+        return;
+    const Word::Kind kind = word.tone == ReplyWords::Told::Error   ? Word::Critical
+                          : word.tone == ReplyWords::Told::Warning ? Word::Warning
+                                                                   : Word::Information;
+    say(kind, word.title, word.text);
+}
+
 quint64 ExtendRequests::send(COST code, const QByteArray& payload, Sender sender)
 {
     const QString why = m_desk.table().reason(kType, code);
@@ -301,7 +311,7 @@ void ExtendRequests::onRecordList(const QByteArray& payload)
             m_deletedUntold = false;
         if (m_deletedUntold) {
             m_deletedUntold = false;
-            say(Word::Information, tr("删除成功"), tr("删除成功，记录数:%1").arg(list.count));
+            say(RecordWords::runDeleted(list.count));
         }
     }
     if (asked)
@@ -378,7 +388,7 @@ void ExtendRequests::tell(const ReplyNotice& n)
             deleted(n.seq, Deleted::Unknown);
         else if (records)
             say(Word::Warning, RecordWords::checkLostTitle(),
-                RecordCheck::told(RecordCheck::unknown(doubtOf(n.cmd, n.request))));
+                RecordWords::told(RecordCheck::unknown(doubtOf(n.cmd, n.request))));
         else
             say(Word::Warning, ReplyWords::stateCheckLostTitle(),
                 ReplyWords::stateCheckLost(requestName(n.cmd, n.request)));
@@ -390,10 +400,10 @@ void ExtendRequests::tell(const ReplyNotice& n)
         if (ofRun)
             deleted(n.seq, Deleted::Cut);
         else if (m_desk.table().ruleOf(n.type, n.cmd).check != OpenRequests::Check::None)
-            say(Word::Warning, tr("连接已断开"), tr("%1：连接已断开，结果未知").arg(requestName(n.cmd, n.request)));
+            say(Word::Warning, ReplyWords::cutTitle(), ReplyWords::cut(requestName(n.cmd, n.request)));
         return;
     case ReplyOutcome::Corrected:
-        say(Word::Warning, LastWords::title(), n.finding.text);
+        say(ReplyWords::corrected(n));
         return;
     default:
         // An answer too short to read is checked again, and told by what its check shows.
@@ -413,7 +423,7 @@ void ExtendRequests::settled(const ReplyNotice& n)
     }
     const RecordCheck::Finding f =
         RecordCheck::judge(doubtOf(n.cmd, n.request), ExtendProtocol::recordList(n.reply).names);
-    say(f.done ? Word::Information : Word::Warning, name, RecordCheck::told(f, n.unreadable));
+    say(f.done ? Word::Information : Word::Warning, name, RecordWords::told(f, n.unreadable));
     if (n.cmd == COST_Format)
         toldFormat(f.done);
     else
@@ -438,14 +448,13 @@ void ExtendRequests::timedOut(const ReplyNotice& n)
         // The run waits for the list asked at once; the rest of it goes once that is in.
         const int left = m_run.names.size() - m_run.deleted - m_run.kept.size() - 1;
         say(Word::Warning, RecordWords::title(RecordCheck::Change::Delete),
-            tr("记录 %1：%2").arg(recordOf(n.request)).arg(ReplyWords::timedOut())
-                + (left > 0 ? QStringLiteral("\n") + tr("其余 %1 条记录在核对后删除").arg(left) : QString()));
+            RecordWords::runChecking(QString::number(recordOf(n.request)), left));
         return;
     }
     if (n.cmd == COST_GetRecords && m_deletedUntold) {
         // The records are gone even though their count did not come.
         m_deletedUntold = false;
-        say(Word::Information, tr("删除成功"), tr("删除成功"));
+        say(RecordWords::runDeleted(-1));
     }
     const OpenRequests::Check check = m_desk.table().ruleOf(n.type, n.cmd).check;
     if (check == OpenRequests::Check::RunState || check == OpenRequests::Check::RecordList) {
@@ -488,7 +497,7 @@ void ExtendRequests::onCommandError()
         deleted(t.request.seq, Deleted::Failed);
         return;
     }
-    say(Word::Critical, tr("命令执行失败"), tr("命令执行错误"));
+    say(Word::Critical, ReplyWords::commandErrorTitle(), ReplyWords::commandError());
 }
 
 void ExtendRequests::onDeleteAnswer(const QByteArray& payload)
@@ -575,7 +584,7 @@ void ExtendRequests::endRun()
         m_deletedUntold = m_run.kept.isEmpty() && m_run.told < m_run.deleted;
         refreshRecords();
         if (!m_run.kept.isEmpty())
-            say(Word::Warning, tr("删除未完成"), tr("以下记录仍在设备上：\n%1").arg(m_run.kept.join('\n')));
+            say(RecordWords::runKept(m_run.kept));
         return;
     }
     QStringList unsent;
@@ -587,16 +596,15 @@ void ExtendRequests::endRun()
     if (at != 0 && outcome == Deleted::Held) {
         // Told already why it was not sent.
     } else if (at != 0 && outcome == Deleted::Cut) {
-        say(Word::Warning, tr("连接已断开"), tr("%1：连接已断开，结果未知").arg(tr("删除记录 %1").arg(at)) + rest);
+        say(RecordWords::runCut(QString::number(at), rest));
     } else if (at != 0 && outcome == Deleted::Unknown) {
         // The list is asked again and tells this record once it comes; the rest stay unsent.
         say(Word::Warning, RecordWords::checkLostTitle(),
-            RecordCheck::told(RecordCheck::unknown({RecordCheck::Change::Delete, at, {}, QString::number(at)}))
-                + RecordCheck::unsent(unsent));
+            RecordWords::told(RecordCheck::unknown({RecordCheck::Change::Delete, at, {}, QString::number(at)}))
+                + RecordWords::unsent(unsent));
     } else if (at != 0 && outcome == Deleted::Failed) {
-        say(Word::Critical, tr("命令执行失败"),
-            tr("命令执行错误") + QStringLiteral("\n") + tr("记录 %1 未删除").arg(at) + rest);
+        say(RecordWords::runFailed(QString::number(at), rest));
     } else {
-        say(Word::Critical, tr("删除失败"), tr("选择的记录有误，请刷新后重试"));
+        say(RecordWords::runRefused());
     }
 }

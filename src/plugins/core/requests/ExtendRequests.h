@@ -9,6 +9,7 @@
 #include "RecordCheck.h"
 #include "ReplyDesk.h"
 #include "ReplyOwner.h"
+#include "ReplyWords.h"
 
 #include <QByteArray>
 #include <QList>
@@ -85,6 +86,7 @@ private:
     enum class Deleted { Waiting, Done, Refused, Kept, Unknown, Failed, Held, Cut };
 
     void say(Word::Kind kind, const QString& title, const QString& text);
+    void say(const ReplyWords::Told& word);
     // The owner of every request it sends: the desk tells it each outcome.
     ReplyOwner owner();
     void askCheck(OpenRequests::Check check);

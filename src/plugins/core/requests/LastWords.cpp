@@ -34,11 +34,6 @@ LogText runKind(bool playback)
 }
 } // namespace
 
-QString LastWords::title()
-{
-    return tr("设备现况与此前告知不符");
-}
-
 void LastWords::keep(Word word, const ReplyNotice& notice, const ReplyOwner& owner, quint64 from)
 {
     word.from = from;

@@ -58,9 +58,6 @@ public:
     void clear();
     int size() const { return m_words.size(); }
 
-    // The title under which the pages show a correction.
-    static QString title();
-
 private:
     enum class Said : quint8 { Gone, Kept, RemarkKept, Cleared, NotCleared, NotStarted, Stopped };
     struct Word

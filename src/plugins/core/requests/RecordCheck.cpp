@@ -1,6 +1,7 @@
 #include "RecordCheck.h"
 
 #include "MsgHeader.h"
+#include "RecordWords.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -44,27 +45,26 @@ RecordCheck::Finding RecordCheck::judge(const Doubt& doubt, const QList<quint32>
 RecordCheck::Finding RecordCheck::judged(const Doubt& doubt, bool listed, const RecordEx* record, int count)
 {
     // The person reads the record as the page names it; the log by its number and name.
-    const auto finding = [&doubt](bool done, const char* source) {
-        return Finding{true, done, LogText("RecordCheck", source).arg(shownName(doubt)).translated(),
-                       LogText("RecordCheck", source).arg(logName(doubt.name))};
+    using Shown = RecordWords::Shown;
+    const auto finding = [&doubt](bool done, Shown shown) {
+        const char* source = RecordWords::shown(shown);
+        return Finding{true, done, LogText("RecordWords", source).arg(shownName(doubt)).translated(),
+                       LogText("RecordWords", source).arg(logName(doubt.name))};
     };
     const auto whole = [](bool done, LogText line) { return Finding{true, done, line.translated(), line}; };
     switch (doubt.change) {
     case Change::Delete:
-        if (listed)
-            return finding(false, QT_TRANSLATE_NOOP("RecordCheck", "%1 仍在设备上"));
-        return finding(true, QT_TRANSLATE_NOOP("RecordCheck", "%1 已删除"));
+        return listed ? finding(false, Shown::StillThere) : finding(true, Shown::Deleted);
     case Change::Remark:
         if (!listed)
-            return finding(false, QT_TRANSLATE_NOOP("RecordCheck", "%1 不在设备上"));
+            return finding(false, Shown::NotThere);
         if (record && record->RecordValue(RecordKey::Remark).toString() == doubt.remark)
-            return finding(true, QT_TRANSLATE_NOOP("RecordCheck", "%1 备注已修改"));
-        return finding(false, QT_TRANSLATE_NOOP("RecordCheck", "%1 备注未修改"));
+            return finding(true, Shown::RemarkChanged);
+        return finding(false, Shown::RemarkKept);
     case Change::ClearAll:
         if (count == 0)
-            return whole(true, LogText("RecordCheck", QT_TRANSLATE_NOOP("RecordCheck", "所有记录已清空")));
-        return whole(false,
-                     LogText("RecordCheck", QT_TRANSLATE_NOOP("RecordCheck", "设备上仍有 %1 条记录")).arg(count));
+            return whole(true, LogText("RecordWords", RecordWords::shown(Shown::Cleared)));
+        return whole(false, LogText("RecordWords", RecordWords::shown(Shown::Left)).arg(count));
     }
     return {};
 }
@@ -79,30 +79,11 @@ QList<RecordCheck::Finding> RecordCheck::judge(const QList<Doubt>& doubts, const
 
 RecordCheck::Finding RecordCheck::unknown(const Doubt& doubt)
 {
-    if (doubt.change == Change::ClearAll) {
-        const LogText what("RecordCheck", QT_TRANSLATE_NOOP("RecordCheck", "清空所有记录"));
+    const LogText what("RecordWords", RecordWords::asked(doubt.change));
+    if (doubt.change == Change::ClearAll)
         return Finding{false, false, what.translated(), what};
-    }
-    const char* source = doubt.change == Change::Delete ? QT_TRANSLATE_NOOP("RecordCheck", "删除记录 %1")
-                                                        : QT_TRANSLATE_NOOP("RecordCheck", "修改记录备注 %1");
-    return Finding{false, false, LogText("RecordCheck", source).arg(shownName(doubt)).translated(),
-                   LogText("RecordCheck", source).arg(logName(doubt.name))};
-}
-
-QString RecordCheck::told(const Finding& finding, bool unreadable)
-{
-    if (!finding.known)
-        return tr("未能获取记录列表，以下请求的结果未知：\n%1").arg(finding.text);
-    return (unreadable ? tr("设备应答不完整，已重新获取记录列表：\n%1")
-                       : tr("设备未及时应答，已重新获取记录列表：\n%1"))
-        .arg(finding.text);
-}
-
-QString RecordCheck::unsent(const QStringList& records)
-{
-    if (records.isEmpty())
-        return QString();
-    return QStringLiteral("\n") + tr("以下记录未发送：\n%1").arg(records.join(QLatin1Char('\n')));
+    return Finding{false, false, LogText(what).arg(shownName(doubt)).translated(),
+                   LogText(what).arg(logName(doubt.name))};
 }
 
 RecordCheck::Doubt RecordCheck::ofRequest(quint8 cmd, const QByteArray& sent)

@@ -13,7 +13,8 @@
 // What the instrument's record list, fetched after a change whose answer could not be told as
 // its own, shows of each change in doubt: one finding per change, in the order given. The list
 // must be fresh, descriptions included: a remark is read from the record's description. The
-// finding travels to the change's owner in its notice (ReplyOwner.h); the pages only show it.
+// finding travels to the change's owner in its notice (ReplyOwner.h); its words are
+// RecordWords', and the pages only show it.
 class CORE_EXPORT RecordCheck
 {
     Q_DECLARE_TR_FUNCTIONS(RecordCheck)
@@ -49,11 +50,6 @@ public:
     static Finding judge(const Doubt& doubt, const QList<quint32>& names);
     // No list came: the change named, its outcome unknown.
     static Finding unknown(const Doubt& doubt);
-    // What the person is told of a finding: why the list was fetched and what it shows of the
-    // change, or that no list came. `unreadable`: checked for an answer too short to read.
-    static QString told(const Finding& finding, bool unreadable = false);
-    // The records a sequence of deletes left unsent, to follow that text; empty for none.
-    static QString unsent(const QStringList& records);
     // The change a record request of the control link asked for (its command, what it sent).
     static Doubt ofRequest(quint8 cmd, const QByteArray& sent);
     // A record's name (epoch seconds) in local time, "yyyyMMddhhmmss", as the record table shows it.

@@ -60,7 +60,91 @@ LogText RecordWords::malformed(RecordCheck::Change change)
 
 RecordWords::Told RecordWords::settled(RecordCheck::Change change, const RecordCheck::Finding& f, bool unreadable)
 {
-    return {title(change), RecordCheck::told(f, unreadable), f.done ? Told::Information : Told::Warning};
+    return {title(change), told(f, unreadable), f.done ? Told::Information : Told::Warning};
+}
+
+const char* RecordWords::shown(Shown shown)
+{
+    switch (shown) {
+    case Shown::StillThere:
+        return QT_TRANSLATE_NOOP("RecordWords", "%1 仍在设备上");
+    case Shown::Deleted:
+        return QT_TRANSLATE_NOOP("RecordWords", "%1 已删除");
+    case Shown::NotThere:
+        return QT_TRANSLATE_NOOP("RecordWords", "%1 不在设备上");
+    case Shown::RemarkChanged:
+        return QT_TRANSLATE_NOOP("RecordWords", "%1 备注已修改");
+    case Shown::RemarkKept:
+        return QT_TRANSLATE_NOOP("RecordWords", "%1 备注未修改");
+    case Shown::Cleared:
+        return QT_TRANSLATE_NOOP("RecordWords", "所有记录已清空");
+    case Shown::Left:
+        break;
+    }
+    return QT_TRANSLATE_NOOP("RecordWords", "设备上仍有 %1 条记录");
+}
+
+const char* RecordWords::asked(RecordCheck::Change change)
+{
+    switch (change) {
+    case RecordCheck::Change::Delete:
+        return QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1");
+    case RecordCheck::Change::Remark:
+        return QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1");
+    case RecordCheck::Change::ClearAll:
+        break;
+    }
+    return QT_TRANSLATE_NOOP("RecordWords", "清空所有记录");
+}
+
+QString RecordWords::told(const RecordCheck::Finding& finding, bool unreadable)
+{
+    if (!finding.known)
+        return tr("未能获取记录列表，以下请求的结果未知：\n%1").arg(finding.text);
+    return (unreadable ? tr("设备应答不完整，已重新获取记录列表：\n%1")
+                       : tr("设备未及时应答，已重新获取记录列表：\n%1"))
+        .arg(finding.text);
+}
+
+QString RecordWords::unsent(const QStringList& records)
+{
+    if (records.isEmpty())
+        return QString();
+    return QStringLiteral("\n") + tr("以下记录未发送：\n%1").arg(records.join(QLatin1Char('\n')));
+}
+
+RecordWords::Told RecordWords::runDeleted(int count)
+{
+    return {tr("删除成功"), count < 0 ? tr("删除成功") : tr("删除成功，记录数:%1").arg(count), Told::Information};
+}
+
+RecordWords::Told RecordWords::runKept(const QStringList& kept)
+{
+    return {tr("删除未完成"), tr("以下记录仍在设备上：\n%1").arg(kept.join(QLatin1Char('\n'))), Told::Warning};
+}
+
+QString RecordWords::runChecking(const QString& name, int left)
+{
+    const QString text = tr("记录 %1：%2").arg(name, ReplyWords::timedOut());
+    return left > 0 ? text + QStringLiteral("\n") + tr("其余 %1 条记录在核对后删除").arg(left) : text;
+}
+
+RecordWords::Told RecordWords::runCut(const QString& name, const QString& rest)
+{
+    return {ReplyWords::cutTitle(),
+            ReplyWords::cut(LogText("RecordWords", asked(RecordCheck::Change::Delete)).arg(name).translated()) + rest,
+            Told::Warning};
+}
+
+RecordWords::Told RecordWords::runFailed(const QString& name, const QString& rest)
+{
+    return {ReplyWords::commandErrorTitle(),
+            ReplyWords::commandError() + QStringLiteral("\n") + tr("记录 %1 未删除").arg(name) + rest, Told::Error};
+}
+
+RecordWords::Told RecordWords::runRefused()
+{
+    return {tr("删除失败"), tr("选择的记录有误，请刷新后重试"), Told::Error};
 }
 
 QString RecordWords::restNotDeleted(int rest, const QString& told)
@@ -104,7 +188,7 @@ RecordWords::Told RecordWords::clearAll(const ReplyNotice& n)
         // What the list of its check shows.
         return settled(RecordCheck::Change::ClearAll, n.finding, n.unreadable);
     case ReplyOutcome::CheckLost:
-        return {checkLostTitle(), RecordCheck::told(n.finding), Told::Warning};
+        return {checkLostTitle(), told(n.finding), Told::Warning};
     case ReplyOutcome::Corrected:
         return ReplyWords::corrected(n);
     default:

@@ -11,7 +11,8 @@
 #include <QString>
 
 // What the person reads of a change of the instrument's records (a delete, a remark, clearing
-// all), one wording per outcome, on either link; the pages only show it.
+// all), one wording per outcome, on either link, runs of deletes and what a record list shows
+// of a change (RecordCheck's findings) included; the pages only show it.
 class CORE_EXPORT RecordWords
 {
     Q_DECLARE_TR_FUNCTIONS(RecordWords)
@@ -34,6 +35,28 @@ public:
     // What a delete's or remark's check found, by `change`: a change the list shows not made is
     // a warning, not a piece of information.
     static Told settled(RecordCheck::Change change, const RecordCheck::Finding& finding, bool unreadable = false);
+
+    // What a record list shows of a change, as RecordCheck finds it (%1 the record), and the
+    // change named when no list came; the log keeps them as written (context "RecordWords").
+    enum class Shown { StillThere, Deleted, NotThere, RemarkChanged, RemarkKept, Cleared, Left };
+    static const char* shown(Shown shown);
+    static const char* asked(RecordCheck::Change change);
+    // What the person is told of a finding: why the list was fetched and what it shows of the
+    // change, or that no list came. `unreadable`: checked for an answer too short to read.
+    static QString told(const RecordCheck::Finding& finding, bool unreadable = false);
+    // The records a sequence of deletes left unsent, to follow that text; empty for none.
+    static QString unsent(const QStringList& records);
+
+    // The extension panel's runs of deletes: all deleted, the list then counting `count`
+    // records (-1: its count did not come); some its check showed still there; one whose wait
+    // ran out (`left` to go after its check); one cut by the link or refused by a command error
+    // (`rest`: what followed it, unsent); a record the run cannot name.
+    static Told runDeleted(int count);
+    static Told runKept(const QStringList& kept);
+    static QString runChecking(const QString& name, int left);
+    static Told runCut(const QString& name, const QString& rest);
+    static Told runFailed(const QString& name, const QString& rest);
+    static Told runRefused();
 
     // A delete run ended before `rest` of its records were sent; `told`, if any, says how the
     // last one went.

@@ -1,7 +1,5 @@
 #include "ReplyWords.h"
 
-#include "LastWords.h"
-
 QString ReplyWords::timedOut()
 {
     return tr("设备未及时应答，正在核对…");
@@ -37,7 +35,32 @@ QString ReplyWords::stateCheckLost(const QString& request)
     return tr("未能获取设备状态，以下请求的结果未知：\n%1").arg(request);
 }
 
+QString ReplyWords::cutTitle()
+{
+    return tr("连接已断开");
+}
+
+QString ReplyWords::cut(const QString& request)
+{
+    return tr("%1：连接已断开，结果未知").arg(request);
+}
+
+QString ReplyWords::commandErrorTitle()
+{
+    return tr("命令执行失败");
+}
+
+QString ReplyWords::commandError()
+{
+    return tr("命令执行错误");
+}
+
+QString ReplyWords::correctedTitle()
+{
+    return tr("设备现况与此前告知不符");
+}
+
 ReplyWords::Told ReplyWords::corrected(const ReplyNotice& n)
 {
-    return {LastWords::title(), n.finding.text, Told::Warning};
+    return {correctedTitle(), n.finding.text, Told::Warning};
 }

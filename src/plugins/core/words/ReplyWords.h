@@ -39,6 +39,13 @@ public:
     // Its check could not read the instrument's state: the title, and the text naming `request`.
     static QString stateCheckLostTitle();
     static QString stateCheckLost(const QString& request);
+    // The link went while `request` was open: its outcome is unknown.
+    static QString cutTitle();
+    static QString cut(const QString& request);
+    // The instrument reported that a command failed.
+    static QString commandErrorTitle();
+    static QString commandError();
     // A later list or state report showed otherwise than the person was told (`Corrected`).
+    static QString correctedTitle();
     static Told corrected(const ReplyNotice& notice);
 };

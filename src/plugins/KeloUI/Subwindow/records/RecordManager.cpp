@@ -345,7 +345,7 @@ void RecordManager::showFinding(const ReplyNotice& n)
     if (n.outcome == ReplyOutcome::CheckLost) {
         // The list is asked again; until it is in, the line says the check failed. The records
         // of a sequence after this one stay unsent: what became of this one is not known.
-        const QString text = RecordCheck::told(n.finding) + RecordCheck::unsent(unsentDeletes());
+        const QString text = RecordWords::told(n.finding) + RecordWords::unsent(unsentDeletes());
         m_deleteQueue.clear();
         ui->lab_status->setText(RecordWords::checkLostTitle());
         MessageDialog::ShowMessage(RecordWords::checkLostTitle(), text, kWarning);
