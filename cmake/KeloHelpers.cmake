@@ -117,6 +117,21 @@ function(kelo_x11_command out screen)
   set(${out} ${command} env QT_QPA_PLATFORM=xcb PARENT_SCOPE)
 endfunction()
 
+# A screenshot test run again on each of the common screens, 1366×768 and 1920×1080, under Xvfb
+# when it is installed, each run given `timeout` seconds.
+function(kelo_add_xvfb_screenshots name timeout)
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    foreach(screen 1366x768 1920x1080)
+      kelo_x11_command(x11 ${screen})
+      add_test(NAME ${name}_xvfb_${screen} COMMAND ${x11} $<TARGET_FILE:${name}>)
+      set_tests_properties(${name}_xvfb_${screen} PROPERTIES LABELS ui RESOURCE_LOCK ${name}
+        ENVIRONMENT "QT_QUICK_BACKEND=software")
+      kelo_test_timeout(${timeout} ${name}_xvfb_${screen})
+    endforeach()
+  endif()
+endfunction()
+
 # A screenshot test run again with the English translations (Language=english) on a 1366×768
 # screen, under Xvfb when it is installed, else offscreen.
 function(kelo_add_english_screenshots name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <FramePeer.h>
+#include <LinkTestCase.h>
 #include <ProtocolManager.h>
 #include <TestAppDir.h>
 
@@ -11,9 +12,8 @@
 #include <memory>
 
 // The base of the command-builder tests: a ProtocolManager of each test's own, a FramePeer on
-// loopback as the instrument, and the frame a request put on the wire. A derived test sets up
-// the application folder in its initTestCase().
-class CommandTest : public QObject
+// loopback as the instrument, and the frame a request put on the wire.
+class CommandTest : public LinkTestCase
 {
     Q_OBJECT
 
@@ -30,7 +30,6 @@ protected:
     // receives into `m_sent`; false when the link or the frame did not come.
     bool requestSent(Msg_Type type, const std::function<void()>& call);
 
-    std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<ProtocolManager> m_pm;
     std::unique_ptr<FramePeer> m_peer;
     FramePeer::Frame m_sent;

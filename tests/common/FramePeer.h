@@ -39,10 +39,10 @@ public:
         return c;
     }
 
-    // A whole frame composed from the header table: magic, version 1, source, target, card,
-    // sequence, type, command, payload length, payload, CRC.
-    static QByteArray compose(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, quint16 sequence, quint8 card = 0,
-                              quint8 target = 2, quint8 source = 0)
+    // A frame's header from the header table: magic, version 1, source, target, card, sequence,
+    // type, command, payload length. Payload and CRC field follow it.
+    static QByteArray header(quint8 type, quint8 cmd, int length, quint16 sequence = 0, quint8 card = 0,
+                             quint8 target = 2, quint8 source = 0)
     {
         QByteArray f = QByteArray::fromHex("CCAABBFF01");
         f += char(source);
@@ -50,12 +50,18 @@ public:
         f += char(card);
         f += char(sequence & 0xFF);
         f += char(sequence >> 8);
-        f += char(quint8(type));
-        f += char(quint8(cmd));
-        const quint32 n = quint32(payload.size());
+        f += char(type);
+        f += char(cmd);
         for (int i = 0; i < 4; ++i)
-            f += char((n >> (8 * i)) & 0xFF);
-        f += payload;
+            f += char((quint32(length) >> (8 * i)) & 0xFF);
+        return f;
+    }
+
+    // A whole frame: header, payload, CRC.
+    static QByteArray compose(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, quint16 sequence, quint8 card = 0,
+                              quint8 target = 2, quint8 source = 0)
+    {
+        QByteArray f = header(quint8(type), quint8(cmd), payload.size(), sequence, card, target, source) + payload;
         const quint32 c = crc(f);
         for (int i = 0; i < 4; ++i)
             f += char((c >> (8 * i)) & 0xFF);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestAppDir.h"
+#include "TestFiles.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <memory>
@@ -41,6 +43,7 @@ struct FtpTestServerOptions
     // pyftpdlib answers a refused login after this many seconds (vsftpd: PAM's own delay).
     double authFailedDelay = 3.0;
 };
+Q_DECLARE_METATYPE(FtpTestServerOptions::Kind)
 
 class FtpTestServer
 {
@@ -51,6 +54,14 @@ public:
     static QString kindName(Kind kind)
     {
         return kind == Kind::Vsftpd ? QStringLiteral("vsftpd") : QStringLiteral("pyftpdlib");
+    }
+
+    // The global data of a test that runs every case against both servers: a column "kind".
+    static void addKinds()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("pyftpdlib") << Kind::Pyftpdlib;
+        QTest::newRow("vsftpd") << Kind::Vsftpd;
     }
 
     // Why vsftpd cannot run here, or an empty string.
@@ -116,14 +127,7 @@ private:
 
     static bool run(const QString& program, const QStringList& args, const QByteArray& input = QByteArray())
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(program, args);
-        if (!p.waitForStarted(10000))
-            return false;
-        p.write(input);
-        p.closeWriteChannel();
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return TestFiles::run(program, args, input);
     }
 
     void startPyftpdlib(const Options& options)
@@ -241,3 +245,10 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
 };
+
+// A real server of the test row in `var`; the test skips where that server cannot run here.
+#define START_REAL_SERVER(var, root, options)                                                                          \
+    FtpTestServer var(root, options);                                                                                  \
+    if (!var.unavailableReason().isEmpty())                                                                            \
+        QSKIP(qPrintable(var.unavailableReason()));                                                                    \
+    QVERIFY(var.isRunning())

@@ -5,7 +5,10 @@
 #include <FramePeer.h>
 
 #include <DeviceCapabilities.h>
+#include <DeviceInfo.h>
+#include <GetRecordListMsg.h>
 #include <ProtocolManager.h>
+#include <RecordEx.h>
 #include <RunStatus.h>
 #include <TcpConnect.h>
 
@@ -14,10 +17,31 @@
 
 namespace LinkTest {
 
+RecordChannel channel(quint8 band, bool forward, bool record)
+{
+    RecordChannel c;
+    c.BandId = band;
+    c.Forward = forward ? 1 : 0;
+    c.Record = record ? 1 : 0;
+    return c;
+}
+
+QList<int> states(const QSignalSpy& spy)
+{
+    QList<int> out;
+    for (const QList<QVariant>& args : spy)
+        out << int(args.at(0).value<SystemState>());
+    return out;
+}
+
 std::unique_ptr<TestAppDir> appWithLog()
 {
     auto app = std::make_unique<TestAppDir>();
     FileLogger::instance();
+    qRegisterMetaType<GetRecordListMsg>();
+    qRegisterMetaType<RecordEx>();
+    qRegisterMetaType<SystemState>();
+    qRegisterMetaType<DeviceInfo>();
     return app;
 }
 

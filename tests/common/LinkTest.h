@@ -7,6 +7,7 @@
 #include <InstrumentSim.h>
 #include <MsgHeader.h>
 #include <QueuedSignalSpy.h>
+#include <RecordChannel.h>
 #include <TestAppDir.h>
 
 #include <QList>
@@ -22,7 +23,8 @@ class ProtocolManager;
 namespace LinkTest {
 
 // A private application folder for the test, with the logger started in it so that its lines
-// land there and tests can listen to them.
+// land there and tests can listen to them, and the types of the link's queued signals
+// (record lists and records, run states, device information) registered for spies.
 std::unique_ptr<TestAppDir> appWithLog();
 
 // Generous, for a loaded machine: a wait that succeeds returns as soon as it may. 30 s at the
@@ -75,6 +77,12 @@ void sendReport(InstrumentSim& sim, Msg_Type type, Msg_Cmd cmd, const QByteArray
 QStringList logTexts(const QList<QList<QVariant>>& log, FileLogger::LogType type);
 // The same without the time and level in brackets that start each line.
 QStringList logMessages(const QList<QList<QVariant>>& log, FileLogger::LogType type);
+
+// The run states a spy on a state signal saw, as numbers.
+QList<int> states(const QSignalSpy& spy);
+
+// A channel of a collection start: its band, and whether it forwards and records.
+RecordChannel channel(quint8 band, bool forward, bool record);
 
 // Puts the process-wide run state back as at start: the instrument idle, no capabilities
 // known. Tests that drive the link change both.

@@ -2,6 +2,8 @@
 
 // Records of the local store written as the PC keeps them, for the page tests (header only).
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -75,11 +77,7 @@ inline bool write(const QString& recordData, const StoredRecord& s)
     return true;
 }
 
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 // Every file below a folder, relative to it, sorted.
 inline QStringList tree(const QString& root)

@@ -5,6 +5,7 @@
 #include <TestAppDir.h>
 
 #include <ConfigSetting.h>
+#include <WindowPlacement.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <utility>
 
 namespace UiTest {
@@ -234,12 +236,21 @@ struct Screenshots
     QStringList chinese;     // texts still in Chinese in the pictures that must have none
     bool windowOnly = false; // on a real display, the window's frame instead of the whole screen
 
-    // Chooses the language (before any window is built) and makes the folder.
-    void setUp(const TestAppDir& app)
+    enum Themes { NoThemes, WithThemes };
+
+    // The start of a screenshot test, before any window is built: the test's application folder,
+    // the language chosen, the folder of the pictures made, every window placed as the program
+    // places it and, when asked, the themes staged.
+    std::unique_ptr<TestAppDir> setUp(Themes themes)
     {
-        language = screenshotLanguage(app);
+        auto app = std::make_unique<TestAppDir>();
+        language = screenshotLanguage(*app);
         out = QStringLiteral(QT_TESTCASE_BUILDDIR "/test-output");
         QDir().mkpath(out);
+        WindowPlacement::install(nullptr);
+        if (themes == WithThemes)
+            stageThemes(*app);
+        return app;
     }
 
     static bool realDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
@@ -312,11 +323,14 @@ inline QList<QWidget*> visibleWindows(const QString& objectName)
 #include <LinkTest.h>
 #include <MessageDialog.h>
 #include <ProtocolManager.h>
+#include <TcpConnect.h>
+#include <TestTime.h>
 
 #include <QElapsedTimer>
 #include <QPair>
 #include <QSignalSpy>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -417,6 +431,15 @@ inline int countOf(const InstrumentSim& sim, Code code)
 // What a connected page is brought up with beyond the link, in the order the main window asks.
 enum Fetch { LinkOnly = 0, DeviceInfo = 1, Settings = 2, State = 4, AsMainWindow = DeviceInfo | Settings | State };
 
+// Asks the instrument for its device information and waits for it: what the simulator's profile
+// says now is then what the PC knows.
+inline bool fetchDeviceInfo()
+{
+    ProtocolManager* pm = ProtocolManager::instance();
+    QSignalSpy info(pm, &ProtocolManager::UpdateDeviceInfo);
+    return pm->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device) && waitCount(info, 1);
+}
+
 // Connects to the simulator and fetches what `fetch` names, each step waiting for its reply.
 inline bool connectTo(InstrumentSim& sim, int fetch = LinkOnly)
 {
@@ -425,11 +448,8 @@ inline bool connectTo(InstrumentSim& sim, int fetch = LinkOnly)
     pm->ConnectTcp(QStringLiteral("127.0.0.1"), sim.port());
     if (!waitCount(link, 1) || !link.last().at(0).toBool())
         return false;
-    if (fetch & DeviceInfo) {
-        QSignalSpy info(pm, &ProtocolManager::UpdateDeviceInfo);
-        if (!pm->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device) || !waitCount(info, 1))
-            return false;
-    }
+    if ((fetch & DeviceInfo) && !fetchDeviceInfo())
+        return false;
     if (fetch & Settings) {
         QSignalSpy settings(pm, &ProtocolManager::GetDeviceSettingsFinished);
         pm->GetDeviceConfigSettingData();
@@ -443,6 +463,42 @@ inline bool connectTo(InstrumentSim& sim, int fetch = LinkOnly)
     }
     return true;
 }
+
+// The base of a page test against the simulated instrument: the test's application folder and
+// the simulator the program is linked to.
+class SimPageTest : public QObject
+{
+protected:
+    static ProtocolManager* pm() { return ProtocolManager::instance(); }
+    // Starts a simulator of the test preset on 127.0.0.1 and links the program to it, with 100 ms
+    // heartbeats and reconnects so that drops and returns happen within a test's patience;
+    // `fetch` as connectTo() takes it.
+    bool startSim(int fetch = LinkOnly)
+    {
+        pm()->setHeartbeatInterval(TestTime::ms(100));
+        pm()->link()->setReconnectInterval(TestTime::ms(100));
+        m_sim = std::make_unique<InstrumentSim>(InstrumentSim::Preset::Test);
+        return m_sim->listen(QHostAddress::LocalHost, 0) && connectTo(*m_sim, fetch);
+    }
+
+    // The start of a test of the local record store's pages: record names in UTC, the
+    // application folder with the themes, and the store in its "data" folder, made. Returns the
+    // store's folder.
+    QString startWithLocalStore()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        m_app = std::make_unique<TestAppDir>();
+        stageThemes(*m_app);
+        const QString store = m_app->root() + QStringLiteral("/data");
+        QDir().mkpath(store);
+        ConfigSetting::instance()->SetInit(ConfigKey::DataSavePath, store);
+        return store;
+    }
+
+    std::unique_ptr<TestAppDir> m_app;
+    std::unique_ptr<InstrumentSim> m_sim;
+};
 
 // Drops the link and keeps it down: the simulator closes the connection and refuses the next.
 inline bool dropLink(InstrumentSim& sim)

@@ -5,6 +5,7 @@
 #include <LinkTest.h>
 #include <ProtocolManager.h>
 #include <TestAppDir.h>
+#include <TestFiles.h>
 #include <UpdateTransport.h>
 
 #include <QDir>
@@ -24,16 +25,7 @@ bool makeBoardPackage(const QString& path)
                                       "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
                                       "    z.writestr('zynq', random.Random(7).randbytes(400000))\n"
                                       "    z.writestr('flash.sh', b'#!/bin/sh\\n')\n");
-    QProcess p;
-    p.start(TestAppDir::python(), {QStringLiteral("-c"), py, path});
-    return p.waitForFinished(30000) && p.exitCode() == 0;
-}
-
-bool sameBytes(const QString& a, const QString& b)
-{
-    QProcess p;
-    p.start(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return TestFiles::python({QStringLiteral("-c"), py, path}).ok;
 }
 
 FtpTestServer::Options boardServer(const QString& host, quint16 port)
@@ -107,9 +99,9 @@ private slots:
         QCOMPARE(result.at(0).at(0).toBool(), expected);
 
         const QString remote = "/opt/update/ZynqUpdate.zip";
-        QCOMPARE(sameBytes(m_package, first.root() + remote), boards > 0);
+        QCOMPARE(TestFiles::sameBytes(m_package, first.root() + remote), boards > 0);
         if (second)
-            QCOMPARE(sameBytes(m_package, second->root() + remote), boards > 1);
+            QCOMPARE(TestFiles::sameBytes(m_package, second->root() + remote), boards > 1);
     }
 
     void updateCommandsPerBoard_data()

@@ -1,6 +1,7 @@
 #include <FileLogger.h>
 #include <InstrumentSim.h>
 #include <LinkTest.h>
+#include <LinkTestCase.h>
 #include <ProtocolManager.h>
 #include <ReceiverDataTransportManager.h>
 #include <ReceiverRelayPeer.h>
@@ -59,12 +60,11 @@ QByteArray sentences(int count, const QByteArray& tag)
 }
 } // namespace
 
-class tst_ReceiverRelay : public QObject
+class tst_ReceiverRelay : public LinkTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_app = LinkTest::appWithLog(); }
     void init()
     {
         QVERIFY(LinkTest::startSim(m_sim, m_pm));
@@ -329,7 +329,6 @@ private:
         return LinkTest::requestsOf(*m_sim, Msg_Type::Extend, Msg_Cmd::ReceiverDataTrans);
     }
 
-    std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<InstrumentSim> m_sim;
     std::unique_ptr<ProtocolManager> m_pm;
     std::unique_ptr<ReceiverDataTransportManager> m_relay;

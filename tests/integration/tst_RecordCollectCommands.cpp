@@ -3,6 +3,7 @@
 #include <FileLogger.h>
 #include <InstrumentSim.h>
 #include <LinkTest.h>
+#include <LinkTestCase.h>
 #include <ProtocolManager.h>
 #include <RecordHandler.h>
 #include <RunStatus.h>
@@ -18,16 +19,9 @@
 
 using LinkTest::waitCount;
 
-namespace {
-RecordChannel channel(quint8 band, bool forward, bool record)
-{
-    RecordChannel c;
-    c.BandId = band;
-    c.Forward = forward ? 1 : 0;
-    c.Record = record ? 1 : 0;
-    return c;
-}
+using LinkTest::channel;
 
+namespace {
 RecordParam collection(const QList<RecordChannel>& channels)
 {
     RecordParam p;
@@ -40,18 +34,11 @@ RecordParam collection(const QList<RecordChannel>& channels)
 }
 } // namespace
 
-class tst_RecordCollectCommands : public QObject
+class tst_RecordCollectCommands : public LinkTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_app = LinkTest::appWithLog();
-        qRegisterMetaType<GetRecordListMsg>();
-        qRegisterMetaType<RecordEx>();
-        qRegisterMetaType<SystemState>();
-    }
     void init()
     {
         ProtocolManager::SourceMod = 0;
@@ -303,7 +290,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<InstrumentSim> m_sim;
     std::unique_ptr<ProtocolManager> m_pm;
     RecordHandler* m_records = nullptr;

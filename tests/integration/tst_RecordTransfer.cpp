@@ -27,6 +27,7 @@
 
 #include <sys/resource.h>
 
+using LinkTest::states;
 using LinkTest::waitCount;
 using CardFaults = QMap<int, CardDataChannel::Faults>;
 Q_DECLARE_METATYPE(CardDataChannel::Faults)
@@ -67,14 +68,6 @@ int ofReplyWait(int numerator, int denominator = 1)
 {
     return TestTime::ms(ProtocolManager::kReplyWaitMs) * numerator / denominator;
 }
-
-QList<int> states(const QSignalSpy& spy)
-{
-    QList<int> out;
-    for (const auto& args : spy)
-        out << int(args.at(0).value<SystemState>());
-    return out;
-}
 } // namespace
 
 class tst_RecordTransfer : public QObject
@@ -87,8 +80,6 @@ private slots:
         m_app = LinkTest::appWithLog();
         // Writes beyond a file-size limit fail instead of ending the process.
         std::signal(SIGXFSZ, SIG_IGN);
-        qRegisterMetaType<SystemState>();
-        qRegisterMetaType<DeviceInfo>();
     }
     void init()
     {

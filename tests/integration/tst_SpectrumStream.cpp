@@ -4,6 +4,7 @@
 #include <FrequencyDataTransportManager.h>
 #include <InstrumentSim.h>
 #include <LinkTest.h>
+#include <LinkTestCase.h>
 #include <ProtocolManager.h>
 #include <RunStatus.h>
 #include <SpectrumSender.h>
@@ -77,12 +78,11 @@ signals:
 };
 } // namespace
 
-class tst_SpectrumStream : public QObject
+class tst_SpectrumStream : public LinkTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_app = LinkTest::appWithLog(); }
     void init()
     {
         LinkTest::resetRunState();
@@ -333,7 +333,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<InstrumentSim> m_sim;
     std::unique_ptr<ProtocolManager> m_pm;
     std::unique_ptr<FrequencyDataTransportManager> m_fm;

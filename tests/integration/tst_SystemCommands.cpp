@@ -2,6 +2,7 @@
 #include <FileLogger.h>
 #include <InstrumentSim.h>
 #include <LinkTest.h>
+#include <LinkTestCase.h>
 #include <ProtocolManager.h>
 #include <RunStatus.h>
 #include <SystemHandler.h>
@@ -18,12 +19,11 @@
 
 using LinkTest::waitCount;
 
-class tst_SystemCommands : public QObject
+class tst_SystemCommands : public LinkTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_app = LinkTest::appWithLog(); }
     void init() { QVERIFY(LinkTest::startSim(m_sim, m_pm)); }
     void cleanup()
     {
@@ -413,7 +413,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<InstrumentSim> m_sim;
     std::unique_ptr<ProtocolManager> m_pm;
 };

@@ -1,7 +1,9 @@
 #include <UiTestSupport.h>
+#include <WarningCatcher.h>
 
 #include <KeloUIPlugin.h>
 #include <MainWindow.h>
+#include <PluginFile.h>
 #include <PluginManager.h>
 #include <PluginSpec.h>
 
@@ -15,23 +17,11 @@ using Ns::Lib::ExtensionSystem::IPlugin;
 using Ns::Lib::ExtensionSystem::PluginManager;
 
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type == QtWarningMsg)
-        g_warnings << msg;
-    else if (g_previous)
-        g_previous(type, ctx, msg);
-}
-
 QStringList warningsOf(KeloUIPlugin& plugin)
 {
-    g_warnings.clear();
-    g_previous = qInstallMessageHandler(collect);
+    WarningCatcher catcher;
     plugin.extensionsInitialized();
-    qInstallMessageHandler(g_previous);
-    return g_warnings;
+    return catcher.warnings();
 }
 
 QList<MainWindow*> mainWindows()
@@ -52,8 +42,7 @@ class tst_KeloUIPlugin : public QObject
 private slots:
     void metadataNamesThePluginAndItsDependency()
     {
-        QPluginLoader loader(QStringLiteral(KELO_BIN_DIR "/plugins/libKeloUI.so"));
-        const QJsonObject all = loader.metaData();
+        const QJsonObject all = PluginFile::metaData(QStringLiteral("libKeloUI.so"));
         QCOMPARE(all.value("IID").toString(), QStringLiteral("org.hollowmere.Kelo.plugins"));
         QCOMPARE(all.value("className").toString(), QStringLiteral("KeloUIPlugin"));
         const QJsonObject meta = all.value("MetaData").toObject();
@@ -68,10 +57,7 @@ private slots:
             QVERIFY2(meta.value(key).toString().isEmpty(), key);
         }
         QCOMPARE(meta.value("License").toArray().size(), 0);
-        const QJsonArray deps = meta.value("Dependencies").toArray();
-        QCOMPARE(deps.size(), 1);
-        QCOMPARE(deps.at(0).toObject().value("Name").toString(), QStringLiteral("Core"));
-        QCOMPARE(deps.at(0).toObject().value("Version").toString(), QStringLiteral("1.0.0"));
+        QCOMPARE(PluginFile::dependencies(all), QStringList{"Core 1.0.0"});
     }
 
     void initializeHandsAHiddenMainWindowToTheHost()

@@ -42,12 +42,10 @@ using UiTest::kHeartBeatEx;
 constexpr int kHeartbeatMs = 250;
 using UiTest::kRecordList;
 
-class tst_MainWindowSequence : public QObject
+class tst_MainWindowSequence : public UiTest::SimPageTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestAppDir> m_app;
-    std::unique_ptr<InstrumentSim> m_sim;
     std::unique_ptr<MainWindow> m_window;
     // The status text as each state report left it: a heartbeat reply that comes before the
     // test looks may already have written its own text.

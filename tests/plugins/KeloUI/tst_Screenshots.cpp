@@ -104,10 +104,7 @@ private slots:
 
     void initTestCase()
     {
-        m_app = std::make_unique<TestAppDir>();
-        m_shots.setUp(*m_app);
-        WindowPlacement::install(nullptr);
-        UiTest::stageThemes(*m_app);
+        m_app = m_shots.setUp(UiTest::Screenshots::WithThemes);
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         ConfigSetting::instance()->SetInit(ConfigKey::NetworkPort, probe.serverPort());

@@ -43,12 +43,10 @@ using UiTest::child;
 // A user's first session against the simulated instrument as `scripts/run` starts it (the
 // default preset): collect, find the new record in the record manager, upload it to the PC, play
 // it back, open the receiver windows. Each step is pictured in <build>/test-output/workflow-*.png.
-class tst_Workflow : public QObject
+class tst_Workflow : public UiTest::SimPageTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestAppDir> m_app;
-    std::unique_ptr<InstrumentSim> m_sim;
     QString m_out;
 
     void shot(QWidget* w, const char* name)

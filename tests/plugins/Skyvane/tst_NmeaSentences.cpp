@@ -1,6 +1,7 @@
 #include <ReceiverSentences.h>
 
 #include <TestAppDir.h>
+#include <TestFiles.h>
 #include <UM98X_960Handler.h>
 
 #include <QDir>
@@ -99,13 +100,12 @@ QList<Expectation> oracle()
     for (const char* name : {"gga_test.go", "rmc_test.go", "gsv_test.go"})
         inputs << QString::fromLatin1(kGoNmea) + QLatin1Char('/') + QLatin1String(name);
     inputs << QStringLiteral("/usr/share/doc/python3-nmea2/README.md");
-    QProcess p;
-    p.start(TestAppDir::python(),
-            QStringList{QStringLiteral(KELO_SOURCE_DIR "/tests/plugins/Skyvane/nmea_oracle.py")} + inputs);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    const TestFiles::Ran ran = TestFiles::python(
+        QStringList{QStringLiteral(KELO_SOURCE_DIR "/tests/plugins/Skyvane/nmea_oracle.py")} + inputs);
+    if (!ran.ok)
         return {};
     QList<Expectation> out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : ran.output.split('\n')) {
         if (line.isEmpty())
             continue;
         const QJsonObject o = QJsonDocument::fromJson(line).object();

@@ -1,3 +1,4 @@
+#include <PluginFile.h>
 #include <SkyvanePlugin.h>
 
 #include <QJsonArray>
@@ -12,18 +13,14 @@ class tst_SkyvanePlugin : public QObject
 private slots:
     void metadataNamesCoreDependency()
     {
-        QPluginLoader loader(QStringLiteral(KELO_BIN_DIR "/plugins/libSkyvane.so"));
-        const QJsonObject meta = loader.metaData();
+        const QJsonObject meta = PluginFile::metaData(QStringLiteral("libSkyvane.so"));
         QCOMPARE(meta.value("IID").toString(), QStringLiteral("org.hollowmere.Kelo.plugins"));
         const QJsonObject data = meta.value("MetaData").toObject();
         QCOMPARE(data.value("Name").toString(), QStringLiteral("Skyvane"));
         QCOMPARE(data.value("Version").toString(), QStringLiteral("1.0.0"));
         QCOMPARE(data.value("CompatVersion").toString(), QStringLiteral("1.0.0"));
         QCOMPARE(data.value("Category").toString(), QStringLiteral("Kelo"));
-        const QJsonArray deps = data.value("Dependencies").toArray();
-        QCOMPARE(deps.size(), 1);
-        QCOMPARE(deps.at(0).toObject().value("Name").toString(), QStringLiteral("Core"));
-        QCOMPARE(deps.at(0).toObject().value("Version").toString(), QStringLiteral("1.0.0"));
+        QCOMPARE(PluginFile::dependencies(meta), QStringList{"Core 1.0.0"});
     }
 
     void initializeAnnouncesAndShutsDownSynchronously()

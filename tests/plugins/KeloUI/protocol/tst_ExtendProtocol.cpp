@@ -21,6 +21,15 @@ QByteArray pad(QByteArray head, int size, char fill = '\x5A')
 }
 
 using Replies = QList<QPair<int, QByteArray>>;
+
+// The replies as "code: bytes" lines, so that a comparison shows the first that differs.
+QStringList texts(const Replies& replies)
+{
+    QStringList out;
+    for (const auto& r : replies)
+        out << QStringLiteral("%1: %2").arg(r.first).arg(QString::fromLatin1(r.second.toHex(' ')));
+    return out;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Replies)
@@ -145,11 +154,7 @@ private slots:
             for (const auto& r : cutter.append(d))
                 got.append({r.code, r.payload});
         }
-        QCOMPARE(got.size(), replies.size());
-        for (int i = 0; i < got.size(); ++i) {
-            QCOMPARE(got[i].first, replies[i].first);
-            QCOMPARE(got[i].second.toHex(' '), replies[i].second.toHex(' '));
-        }
+        QCOMPARE(texts(got), texts(replies));
         QCOMPARE(cutter.pending(), left);
     }
 
@@ -194,11 +199,7 @@ private slots:
             for (const auto& r : cutter.append(datagrams.at(i), times.at(i)))
                 got.append({r.code, r.payload});
         }
-        QCOMPARE(got.size(), replies.size());
-        for (int i = 0; i < got.size(); ++i) {
-            QCOMPARE(got[i].first, replies[i].first);
-            QCOMPARE(got[i].second.toHex(' '), replies[i].second.toHex(' '));
-        }
+        QCOMPARE(texts(got), texts(replies));
         QCOMPARE(cutter.pending(), left);
     }
 

@@ -1,5 +1,6 @@
 #include <ConfigSetting.h>
 #include <TestAppDir.h>
+#include <TestFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -9,29 +10,22 @@
 #include <QThread>
 #include <QtTest>
 
+using TestFiles::writeFile;
+
 namespace {
-// Reads the INI file with Python's configparser, an INI reader that is not ours.
+// Python's configparser, an INI reader that is not ours, printing the file it reads as JSON.
+const char* const kReadIni = "import configparser, json, sys\n"
+                             "c = configparser.RawConfigParser()\n"
+                             "c.optionxform = str\n"
+                             "c.read(sys.argv[1], encoding='utf-8')\n"
+                             "print(json.dumps({s: dict(c.items(s)) for s in c.sections()}))\n";
+
 QJsonObject readWithPython(const QString& path)
 {
-    const QString script = QStringLiteral("import configparser, json, sys\n"
-                                          "c = configparser.RawConfigParser()\n"
-                                          "c.optionxform = str\n"
-                                          "c.read(sys.argv[1], encoding='utf-8')\n"
-                                          "print(json.dumps({s: dict(c.items(s)) for s in c.sections()}))\n");
-    QProcess p;
-    p.start(TestAppDir::python(), {QStringLiteral("-c"), script, path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const TestFiles::Ran ran = TestFiles::python({QStringLiteral("-c"), QString::fromUtf8(kReadIni), path});
+    return ran.ok ? QJsonDocument::fromJson(ran.output).object() : QJsonObject();
 }
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 } // namespace
 
 class tst_ConfigSetting : public QObject

@@ -1,5 +1,6 @@
 #include <FileLogger.h>
 #include <TestAppDir.h>
+#include <TestFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,20 +12,10 @@
 
 #include <memory>
 
+using TestFiles::readAll;
+using TestFiles::writeFile;
+
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
 // English for a few log texts, as the interface's translation file gives them.
 class EnglishLog : public QTranslator
 {

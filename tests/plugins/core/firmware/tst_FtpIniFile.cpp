@@ -1,6 +1,7 @@
 #include <FtpTestServer.h>
 #include <ProtocolManager.h>
 #include <TestAppDir.h>
+#include <TestFiles.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,22 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestFiles::readAll;
+using TestFiles::writeFile;
+
 namespace {
 // MD5 of the passphrase "739164", from md5sum.
 const char* const kKeyHex = "b54fb69718582b956f15696a9ed014f0";
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 // What openssl makes of the text: AES-128-ECB under the key, zero-padded to whole blocks by
 // hand (openssl pads only the PKCS #7 way), then Base64 on one line.
@@ -50,18 +41,6 @@ const QString kHost = QStringLiteral("127.0.0.1");
 const QString kUser = QStringLiteral("kelo");
 const QString kPassword = QStringLiteral("p%41@:/x");
 
-} // namespace
-
-Q_DECLARE_METATYPE(FtpTestServer::Kind)
-
-// The real server of the test row; the test skips where vsftpd cannot run.
-#define START_REAL_SERVER(var, root, options)                                                                          \
-    FtpTestServer var(root, options);                                                                                  \
-    if (!var.unavailableReason().isEmpty())                                                                            \
-        QSKIP(qPrintable(var.unavailableReason()));                                                                    \
-    QVERIFY(var.isRunning())
-
-namespace {
 FtpTestServer::Options options()
 {
     QFETCH_GLOBAL(FtpTestServer::Kind, kind);
@@ -80,12 +59,7 @@ class tst_FtpIniFile : public QObject
 
 private slots:
     // Every test runs against both real servers; those without a server simply run twice.
-    void initTestCase_data()
-    {
-        QTest::addColumn<FtpTestServer::Kind>("kind");
-        QTest::newRow("pyftpdlib") << FtpTestServer::Kind::Pyftpdlib;
-        QTest::newRow("vsftpd") << FtpTestServer::Kind::Vsftpd;
-    }
+    void initTestCase_data() { FtpTestServer::addKinds(); }
 
     void keyIsTheDigestOfThePassphrase() { QCOMPARE(ProtocolManager::ftpIniKey().toHex(), QByteArray(kKeyHex)); }
 

@@ -1,5 +1,6 @@
 #include <QAESEncryption.h>
 #include <TestAppDir.h>
+#include <TestFiles.h>
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -203,16 +204,11 @@ private slots:
                            "            'cfb': lambda: modes.CFB(iv), 'ofb': lambda: modes.OFB(iv)}[m]()\n"
                            "    e = Cipher(algorithms.AES(k), mode).encryptor()\n"
                            "    print((e.update(p) + e.finalize()).hex() or '-')\n");
-        QProcess py;
-        py.start(TestAppDir::python(), {QStringLiteral("-c"), script});
-        QVERIFY(py.waitForStarted(10000));
-        py.write(batch);
-        py.closeWriteChannel();
-        QVERIFY(py.waitForFinished(60000));
-        if (py.exitCode() != 0 && py.readAllStandardError().contains("ModuleNotFoundError"))
+        const TestFiles::Ran ran = TestFiles::python({QStringLiteral("-c"), script}, batch);
+        if (!ran.ok && ran.errors.contains("ModuleNotFoundError"))
             QSKIP("python3-cryptography is not installed; scripts/deps installs it");
-        QCOMPARE(py.exitCode(), 0);
-        const QList<QByteArray> lines = py.readAllStandardOutput().split('\n');
+        QVERIFY2(ran.ok, ran.errors.constData());
+        const QList<QByteArray> lines = ran.output.split('\n');
         QVERIFY(lines.size() >= cases.size());
         for (int i = 0; i < cases.size(); ++i) {
             const Case& c = cases[i];

@@ -2,6 +2,7 @@
 #include <FileLogger.h>
 #include <FtpTestServer.h>
 #include <TestAppDir.h>
+#include <TestFiles.h>
 #include <UpdateTransport.h>
 
 #include <QDir>
@@ -40,18 +41,8 @@ bool makePackage(const QString& path, const QStringList& entries, int blob = 0, 
                                       "if exact:\n"
                                       "    data = build(b'x' * (exact - len(data)))\n"
                                       "open(out, 'wb').write(data)\n");
-    QProcess p;
-    p.start(TestAppDir::python(),
-            QStringList{"-c", py, path, QString::number(blob), QString::number(exactSize)} + entries);
-    return p.waitForFinished(30000) && p.exitCode() == 0;
-}
-
-// cmp(1) decides whether the server's copy is the package, byte for byte.
-bool sameBytes(const QString& a, const QString& b)
-{
-    QProcess p;
-    p.start(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return TestFiles::python(QStringList{"-c", py, path, QString::number(blob), QString::number(exactSize)} + entries)
+        .ok;
 }
 } // namespace
 
@@ -217,7 +208,7 @@ private slots:
         QVERIFY(update.UploadUpdateFile());
         QVERIFY(result.wait(60000));
         QCOMPARE(result.at(0).at(0).toBool(), true);
-        QVERIFY(sameBytes(path, server.root() + remote));
+        QVERIFY(TestFiles::sameBytes(path, server.root() + remote));
         const qint64 size = QFileInfo(path).size();
         QCOMPARE(total, size);
         QCOMPARE(sent.first(), qint64(0));
@@ -248,7 +239,7 @@ private slots:
         QVERIFY(result.wait(60000));
         QCOMPARE(result.at(0).at(0).toBool(), true);
         QCOMPARE(progress, (QList<QPair<qint64, qint64>>{{0, 65535}, {65535, 65535}}));
-        QVERIFY(sameBytes(path, server.root() + "/opt/update/SrvUpdate.zip"));
+        QVERIFY(TestFiles::sameBytes(path, server.root() + "/opt/update/SrvUpdate.zip"));
     }
 
     void failuresAreReported_data()
@@ -330,7 +321,7 @@ private slots:
         release.release();
         QVERIFY(result.wait(60000));
         QCOMPARE(result.at(0).at(0).toBool(), true);
-        QVERIFY(sameBytes(path, server.root() + "/opt/update/KeloUpdate.zip"));
+        QVERIFY(TestFiles::sameBytes(path, server.root() + "/opt/update/KeloUpdate.zip"));
         // And again, from the first byte.
         QVERIFY(QFile::remove(server.root() + "/opt/update/KeloUpdate.zip"));
         QVERIFY(update.UploadUpdateFile());
@@ -338,7 +329,7 @@ private slots:
         release.release();
         QVERIFY(result.wait(60000));
         QCOMPARE(result.at(1).at(0).toBool(), true);
-        QVERIFY(sameBytes(path, server.root() + "/opt/update/KeloUpdate.zip"));
+        QVERIFY(TestFiles::sameBytes(path, server.root() + "/opt/update/KeloUpdate.zip"));
     }
 
     void cleanupTestCase() { m_app.reset(); }

@@ -131,18 +131,7 @@ public:
     }
     QTcpServer server;
 };
-} // namespace
 
-// The real server of the test row; the test skips where vsftpd cannot run.
-#define START_REAL_SERVER(var, root, readOnly)                                                                         \
-    FtpTestServer var(root, serverOptions(readOnly));                                                                  \
-    if (!var.unavailableReason().isEmpty())                                                                            \
-        QSKIP(qPrintable(var.unavailableReason()));                                                                    \
-    QVERIFY(var.isRunning())
-
-Q_DECLARE_METATYPE(FtpTestServer::Kind)
-
-namespace {
 FtpTestServer::Options serverOptions(bool readOnly)
 {
     QFETCH_GLOBAL(FtpTestServer::Kind, kind);
@@ -173,12 +162,7 @@ class tst_ZFtpUser : public QObject
 
 private slots:
     // Every test runs against both real servers; those without a server simply run twice.
-    void initTestCase_data()
-    {
-        QTest::addColumn<FtpTestServer::Kind>("kind");
-        QTest::newRow("pyftpdlib") << FtpTestServer::Kind::Pyftpdlib;
-        QTest::newRow("vsftpd") << FtpTestServer::Kind::Vsftpd;
-    }
+    void initTestCase_data() { FtpTestServer::addKinds(); }
 
     void replyLines_data()
     {
@@ -306,7 +290,7 @@ private slots:
     void everyOperationAgainstARealServer()
     {
         TestAppDir app;
-        START_REAL_SERVER(server, app.root() + "/ftp", false);
+        START_REAL_SERVER(server, app.root() + "/ftp", serverOptions(false));
         ZFtpUser ftp;
         QVERIFY(loggedIn(ftp, server));
         QCOMPARE(ftp.LoginState(), int(ZFtpUser::LoggedIn));
@@ -408,7 +392,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, password);
         TestAppDir app;
-        START_REAL_SERVER(server, app.root() + "/ftp", false);
+        START_REAL_SERVER(server, app.root() + "/ftp", serverOptions(false));
         ZFtpUser ftp;
         ftp.SetServer("127.0.0.1", server.port());
         ftp.SetLogin((user.isEmpty() ? server.user() : user).toUtf8().constData(), password.toUtf8().constData());
@@ -422,7 +406,7 @@ private slots:
     void readOnlyServerRefusesStore()
     {
         TestAppDir app;
-        START_REAL_SERVER(server, app.root() + "/ftp", true);
+        START_REAL_SERVER(server, app.root() + "/ftp", serverOptions(true));
         ZFtpUser ftp;
         QVERIFY(loggedIn(ftp, server));
         QVERIFY(!ftp.Stor("/pkg.zip", chunksOf(randomBytes(1000), 100)));
@@ -626,7 +610,7 @@ private slots:
     void passiveModeOffFailsTransfers()
     {
         TestAppDir app;
-        START_REAL_SERVER(server, app.root() + "/ftp", false);
+        START_REAL_SERVER(server, app.root() + "/ftp", serverOptions(false));
         ZFtpUser ftp;
         QVERIFY(loggedIn(ftp, server));
         ftp.SetPassiveMode(false);
@@ -640,7 +624,7 @@ private slots:
     void lineBreaksInNamesAreRefused()
     {
         TestAppDir app;
-        START_REAL_SERVER(server, app.root() + "/ftp", false);
+        START_REAL_SERVER(server, app.root() + "/ftp", serverOptions(false));
         QFile victim(server.root() + "/keep");
         QVERIFY(victim.open(QIODevice::WriteOnly));
         victim.close();
@@ -686,7 +670,7 @@ private slots:
         QFETCH(QStringList, beside);
         QFETCH(bool, goes);
         TestAppDir app;
-        START_REAL_SERVER(server, app.root() + "/ftp", false);
+        START_REAL_SERVER(server, app.root() + "/ftp", serverOptions(false));
         const QString base = server.root() + folder;
         QVERIFY(QDir().mkpath(base));
         QStringList locked;

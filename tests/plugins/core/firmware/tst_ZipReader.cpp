@@ -1,4 +1,5 @@
 #include <TestAppDir.h>
+#include <TestFiles.h>
 #include <ZipReader.h>
 
 #include <QDir>
@@ -6,32 +7,14 @@
 #include <QProcess>
 #include <QtTest>
 
+using TestFiles::readAll;
+using TestFiles::writeFile;
+
 namespace {
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Runs a producer program in `dir`; false when it isn't there or fails.
 bool run(const QString& dir, const QString& program, const QStringList& args, const QByteArray& input = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    if (!p.waitForStarted(10000))
-        return false;
-    p.write(input);
-    p.closeWriteChannel();
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return TestFiles::run(program, args, input, dir);
 }
 
 // The payload files every producer packs: a kind entry, a script, a folder with a file.
@@ -71,32 +54,34 @@ void putU32(QByteArray& b, int at, quint32 v)
         b[at + i] = char((v >> (8 * i)) & 0xff);
 }
 
+// What a local and a central header both say of a stored file holding "hello": version 1.0
+// needed, no flags, stored, time and date 0, its CRC, both sizes 5, and its name's length.
+QByteArray fileFields(quint16 nameLength)
+{
+    QByteArray fields = QByteArray::fromHex("0a00"
+                                            "0000"
+                                            "0000"
+                                            "00000000"
+                                            "86a61036"
+                                            "05000000"
+                                            "05000000"
+                                            "0000");
+    putU16(fields, 22, nameLength);
+    return fields;
+}
+
 // A stored archive with the one file "control" holding "hello", written out from the record
 // tables: local header, data, central directory header, end of central directory.
 QByteArray handMadeArchive(const QByteArray& comment = {})
 {
-    const QByteArray local = QByteArray::fromHex("504b0304"
-                                                 "0a00"
-                                                 "0000"
-                                                 "0000"
-                                                 "00000000"
-                                                 "86a61036"
-                                                 "05000000"
-                                                 "05000000"
-                                                 "0700"
-                                                 "0000")
-                           + "control" + "hello";
+    const QByteArray file = fileFields(7);
+    const QByteArray local = QByteArray::fromHex("504b0304") + file + QByteArray::fromHex("0000") + "control" + "hello";
+    // Made by version 3.0 on Unix; no extra field, comment, disk or internal attributes; mode
+    // 0100644; the local header at offset 0.
     const QByteArray central = QByteArray::fromHex("504b0102"
-                                                   "1e03"
-                                                   "0a00"
-                                                   "0000"
-                                                   "0000"
-                                                   "00000000"
-                                                   "86a61036"
-                                                   "05000000"
-                                                   "05000000"
-                                                   "0700"
-                                                   "0000"
+                                                   "1e03")
+                             + file
+                             + QByteArray::fromHex("0000"
                                                    "0000"
                                                    "0000"
                                                    "0000"
@@ -250,7 +235,7 @@ private slots:
         const QString dir = app.root() + "/pack";
         makePayload(dir);
         QVERIFY(run(dir, "zip", {"-q", "-z", "-r", "out.zip", "control", "update.sh", "docs/"}, "c\n"));
-        const QByteArray whole = readFile(dir + "/out.zip");
+        const QByteArray whole = readAll(dir + "/out.zip");
         QVERIFY(whole.size() > 100);
         int accepted = 0;
         for (int n = 1; n < whole.size(); ++n) {
@@ -312,16 +297,7 @@ private slots:
         nul[30 + 4] = '\0'; // "cont\0ol"
         QTest::newRow("name ends at its first NUL") << nul << "cont";
         // A local header whose name is 0 bytes long, its data, and an end record.
-        const QByteArray unnamed = QByteArray::fromHex("504b0304"
-                                                       "0a00"
-                                                       "0000"
-                                                       "0000"
-                                                       "00000000"
-                                                       "86a61036"
-                                                       "05000000"
-                                                       "05000000"
-                                                       "0000"
-                                                       "0000")
+        const QByteArray unnamed = QByteArray::fromHex("504b0304") + ::fileFields(0) + QByteArray::fromHex("0000")
                                  + "hello"
                                  + QByteArray::fromHex("504b0506"
                                                        "0000"

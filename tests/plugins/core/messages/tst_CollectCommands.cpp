@@ -18,16 +18,9 @@
 using Call = std::function<bool(ProtocolManager&)>;
 Q_DECLARE_METATYPE(Call)
 
-namespace {
-RecordChannel channel(quint8 band, bool forward, bool record)
-{
-    RecordChannel c;
-    c.BandId = band;
-    c.Forward = forward ? 1 : 0;
-    c.Record = record ? 1 : 0;
-    return c;
-}
+using LinkTest::channel;
 
+namespace {
 RecordParam param(const QList<RecordChannel>& channels, quint8 count, const QString& note = QString())
 {
     RecordParam p;
@@ -65,11 +58,6 @@ class tst_CollectCommands : public CommandTest
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_app = LinkTest::appWithLog();
-        qRegisterMetaType<SystemState>();
-    }
     void init()
     {
         CommandTest::init();

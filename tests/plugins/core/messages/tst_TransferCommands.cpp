@@ -48,8 +48,6 @@ class tst_TransferCommands : public CommandTest
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_app = LinkTest::appWithLog(); }
-
     void requests_data()
     {
         QTest::addColumn<Call>("call");

@@ -1,6 +1,8 @@
 #include <Crc32Mpeg2.h>
+#include <FramePeer.h>
 #include <ProtocolManager.h>
 #include <TestAppDir.h>
+#include <TestFiles.h>
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -15,13 +17,7 @@ const uchar* bytes(const QByteArray& a)
 // The bit-at-a-time definition, kept apart from the table-driven code under test.
 quint32 bitwise(const QByteArray& data)
 {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : data) {
-        crc ^= quint32(uchar(c)) << 24;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
+    return FramePeer::crc(data);
 }
 } // namespace
 
@@ -95,14 +91,9 @@ private slots:
                                               "f = crcmod.predefined.mkCrcFun('crc-32-mpeg')\n"
                                               "for line in sys.stdin:\n"
                                               "    print('%08x' % f(bytes.fromhex(line.strip())))\n");
-        QProcess py;
-        py.start(TestAppDir::python(), {QStringLiteral("-c"), script});
-        QVERIFY(py.waitForStarted());
-        py.write(input);
-        py.closeWriteChannel();
-        QVERIFY(py.waitForFinished(60000));
-        QCOMPARE(py.exitCode(), 0);
-        const QList<QByteArray> lines = py.readAllStandardOutput().split('\n');
+        const TestFiles::Ran ran = TestFiles::python({QStringLiteral("-c"), script}, input);
+        QVERIFY2(ran.ok, ran.errors.constData());
+        const QList<QByteArray> lines = ran.output.split('\n');
         QVERIFY(lines.size() >= buffers.size());
         for (int i = 0; i < buffers.size(); ++i) {
             const uint expected = lines.at(i).toUInt(nullptr, 16);

@@ -1,4 +1,5 @@
 #include <FrameBuffer.h>
+#include <FramePeer.h>
 
 #include <QtTest>
 
@@ -8,19 +9,7 @@ namespace {
 // filler where the receive path does not look at it.
 QByteArray frame(uchar type, uchar cmd, const QByteArray& payload, uchar seq = 0)
 {
-    QByteArray f = QByteArray::fromHex("CCAABBFF01000200");
-    f += char(seq);
-    f += char(0);
-    f += char(type);
-    f += char(cmd);
-    const int n = payload.size();
-    f += char(n & 0xFF);
-    f += char((n >> 8) & 0xFF);
-    f += char((n >> 16) & 0xFF);
-    f += char((n >> 24) & 0xFF);
-    f += payload;
-    f += QByteArray::fromHex("DEADBEEF");
-    return f;
+    return FramePeer::header(type, cmd, payload.size(), seq) + payload + QByteArray::fromHex("DEADBEEF");
 }
 
 QList<QByteArray> drain(FrameBuffer& buffer, FrameBuffer::Next* last = nullptr)

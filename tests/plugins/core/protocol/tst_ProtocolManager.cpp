@@ -3,6 +3,7 @@
 #include <FramePeer.h>
 #include <HeartMsg.h>
 #include <LinkTest.h>
+#include <LinkTestCase.h>
 #include <ProtocolManager.h>
 #include <TestAppDir.h>
 #include <TestTime.h>
@@ -18,15 +19,7 @@ namespace {
 // sequence, type, command, u32 length, payload) with the CRC field as given.
 QByteArray frame(uchar type, uchar cmd, const QByteArray& payload, const QByteArray& crc = QByteArray(4, '\0'))
 {
-    QByteArray f = QByteArray::fromHex("CCAABBFF010002000000");
-    f += char(type);
-    f += char(cmd);
-    const int n = payload.size();
-    f += char(n & 0xFF);
-    f += char((n >> 8) & 0xFF);
-    f += char((n >> 16) & 0xFF);
-    f += char((n >> 24) & 0xFF);
-    return f + payload + crc.left(4);
+    return FramePeer::header(type, cmd, payload.size()) + payload + crc.left(4);
 }
 
 QByteArray heartbeatReply(uchar source)
@@ -35,12 +28,11 @@ QByteArray heartbeatReply(uchar source)
 }
 } // namespace
 
-class tst_ProtocolManager : public QObject
+class tst_ProtocolManager : public LinkTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_app = LinkTest::appWithLog(); }
     void init()
     {
         ProtocolManager::SourceMod = 0;
@@ -532,7 +524,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<ProtocolManager> m_pm;
 };
 

@@ -1,5 +1,6 @@
 #include <FileLogger.h>
 #include <LinkTest.h>
+#include <LinkTestCase.h>
 #include <ProtocolManager.h>
 #include <TcpConnect.h>
 #include <TestAppDir.h>
@@ -65,12 +66,11 @@ const QByteArray kHeartbeatSeq0 = QByteArray::fromHex("CCAABBFF01000200000001010
                                                       "8A5C29E1");
 } // namespace
 
-class tst_ProtocolManagerLink : public QObject
+class tst_ProtocolManagerLink : public LinkTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_app = LinkTest::appWithLog(); }
     void init()
     {
         ProtocolManager::SourceMod = 0;
@@ -188,7 +188,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<Peer> m_peer;
     std::unique_ptr<ProtocolManager> m_pm;
 };

@@ -20,13 +20,6 @@ class tst_RecordCommands : public CommandTest
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_app = LinkTest::appWithLog();
-        qRegisterMetaType<GetRecordListMsg>();
-        qRegisterMetaType<RecordEx>();
-    }
-
     void requests_data()
     {
         QTest::addColumn<Call>("call");

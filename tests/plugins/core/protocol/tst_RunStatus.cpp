@@ -1,9 +1,12 @@
+#include <LinkTest.h>
 #include <RunStatus.h>
 #include <TestTime.h>
 
 #include <QTimer>
 #include <QtTest>
 #include <QueuedSignalSpy.h>
+
+using LinkTest::states;
 
 namespace {
 constexpr int kRevertMs = 40;
@@ -17,14 +20,6 @@ void drainReverts()
     QSignalSpy fired(&marker, &QTimer::timeout);
     marker.start(TestTime::ms(kRevertMs) * 5);
     QVERIFY(fired.wait(TestTime::ms(5000)));
-}
-
-QList<int> states(const QSignalSpy& spy)
-{
-    QList<int> out;
-    for (const QList<QVariant>& args : spy)
-        out << int(args.at(0).value<SystemState>());
-    return out;
 }
 } // namespace
 

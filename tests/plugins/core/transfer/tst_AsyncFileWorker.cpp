@@ -1,6 +1,7 @@
 #include <AsyncFileWorker.h>
 #include <BlockQueue.h>
 #include <LocalRecordStore.h>
+#include <TestFiles.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,9 @@
 #include <cstring>
 #include <sys/resource.h>
 
+using TestFiles::readAll;
+using TestFiles::writeFile;
+
 namespace {
 const int kBlock = 4096;
 
@@ -21,19 +25,6 @@ DataBlock filled(char c, int length = kBlock)
     DataBlock b = DataBlock::allocate(length);
     std::memset(b.data, c, size_t(length));
     return b;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(data), qint64(data.size()));
 }
 
 bool finishes(AsyncFileWorker& worker)
@@ -94,7 +85,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("r_0.wdd");
-        writeAll(path, QByteArray(4 * kBlock, 'A'));
+        writeFile(path, QByteArray(4 * kBlock, 'A'));
         QFile file(path);
         QVERIFY(LocalRecordStore::openDataFile(file, false));
         QVERIFY(file.seek(1 * kBlock)); // resume at block 1 of a longer file
@@ -129,7 +120,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = device.isEmpty() ? dir.filePath("r_0.wdd") : device;
         if (device.isEmpty())
-            writeAll(path, QByteArray());
+            writeFile(path, QByteArray());
         QFile file(path);
         QVERIFY(fullDisk || !device.isEmpty() ? LocalRecordStore::openDataFile(file, false)
                                               : file.open(QIODevice::ReadOnly));
@@ -187,7 +178,7 @@ private slots:
         QByteArray content;
         for (int i = 0; i < 5 * kBlock / 2; ++i)
             content += char(i % 251);
-        writeAll(path, content);
+        writeFile(path, content);
         QFile file(path);
         QVERIFY(LocalRecordStore::openDataFile(file, false));
         BlockQueue queue(8);
@@ -211,7 +202,7 @@ private slots:
         QCOMPARE(got, content);
 
         // A file that ends on a block boundary queues no empty block after its last.
-        writeAll(path, content.left(2 * kBlock));
+        writeFile(path, content.left(2 * kBlock));
         QFile whole(path);
         QVERIFY(LocalRecordStore::openDataFile(whole, false));
         AsyncFileWorker again(AsyncFileWorker::kDownload, &queue, &whole, kBlock);
@@ -224,7 +215,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("r_0.wdd");
-        writeAll(path, QByteArray(kBlock, '0') + QByteArray(kBlock, '1') + QByteArray(kBlock, '2'));
+        writeFile(path, QByteArray(kBlock, '0') + QByteArray(kBlock, '1') + QByteArray(kBlock, '2'));
         QFile file(path);
         QVERIFY(LocalRecordStore::openDataFile(file, false));
         QVERIFY(file.seek(kBlock));
@@ -242,7 +233,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("r_0.wdd");
-        writeAll(path, QByteArray(10 * kBlock, 'd'));
+        writeFile(path, QByteArray(10 * kBlock, 'd'));
         QFile file(path);
         QVERIFY(LocalRecordStore::openDataFile(file, false));
         BlockQueue queue(1);
@@ -266,7 +257,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("r_0.wdd");
-        writeAll(path, QByteArray(kBlock, 'r'));
+        writeFile(path, QByteArray(kBlock, 'r'));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
         BlockQueue queue(4);

@@ -1,4 +1,5 @@
 #include <DataWriter.h>
+#include <TestFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,13 +9,9 @@
 
 using Kelo::Core::DataWriter;
 
-namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
+namespace {
 QByteArray pattern(int size)
 {
     QByteArray data(size, Qt::Uninitialized);

@@ -4,6 +4,7 @@
 #include <LocalRecordStore.h>
 #include <ProtocolManager.h>
 #include <TestAppDir.h>
+#include <TestFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+
+using TestFiles::writeFile;
 
 namespace {
 const quint32 kId = 1700000000; // 00 f1 53 65
@@ -106,14 +109,6 @@ QByteArray fullOldFile()
         .i64(1) // downloaded blocks
         .u32(2)
         .data;
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(data), qint64(data.size()));
 }
 
 void makeSizedFile(const QString& path, qint64 size)

@@ -61,6 +61,13 @@ class tst_ReceiverEphemeris : public QObject
         QLineEdit* e = w.fieldEdit(sysid, index);
         return e ? e->text() : QStringLiteral("<no widget>");
     }
+    static QStringList fields(ReceiverEphemeris& w, int sysid, const QList<int>& indices)
+    {
+        QStringList out;
+        for (int index : indices)
+            out << field(w, sysid, index);
+        return out;
+    }
     static QStringList items(QComboBox* box)
     {
         QStringList out;
@@ -152,14 +159,8 @@ private slots:
         auto* box = child<QComboBox>(w, "comboBox_gps");
         QCOMPARE(items(box), (QStringList{"3", "5", "12"}));
         QCOMPARE(box->currentIndex(), 0);
-        QCOMPARE(field(w, 0, 0), QStringLiteral("3"));
-        QCOMPARE(field(w, 0, 7), QStringLiteral("388800"));
-        QCOMPARE(field(w, 0, 8), QStringLiteral("2.65598e+07"));
-        QCOMPARE(field(w, 0, 11), QStringLiteral("0.00512"));
-        QCOMPARE(field(w, 0, 23), QStringLiteral("44"));
-        QCOMPARE(field(w, 0, 26), QStringLiteral("-1.25e-05"));
-        QCOMPARE(field(w, 0, 29), QStringLiteral("1"));
-        QCOMPARE(field(w, 0, 31), QStringLiteral("2"));
+        QCOMPARE(fields(w, 0, {0, 7, 8, 11, 23, 26, 29, 31}),
+                 (QStringList{"3", "388800", "2.65598e+07", "0.00512", "44", "-1.25e-05", "1", "2"}));
         // The BDS tab is untouched.
         QCOMPARE(child<QComboBox>(w, "comboBox_bds")->count(), 0);
 
@@ -203,13 +204,7 @@ private slots:
         m_bd3.insert(21, e);
         w.ephMapUpdate(1);
         QCOMPARE(items(child<QComboBox>(w, "comboBox_bds")), QStringList{"21"});
-        QCOMPARE(field(w, 1, 0), QStringLiteral("21"));
-        QCOMPARE(field(w, 1, 2), QStringLiteral("2"));
-        QCOMPARE(field(w, 1, 4), QStringLiteral("300"));
-        QCOMPARE(field(w, 1, 7), QStringLiteral("950"));
-        QCOMPARE(field(w, 1, 8), QStringLiteral("518400"));
-        QCOMPARE(field(w, 1, 41), QStringLiteral("7"));
-        QCOMPARE(field(w, 1, 44), QStringLiteral("13"));
+        QCOMPARE(fields(w, 1, {0, 2, 4, 7, 8, 41, 44}), (QStringList{"21", "2", "300", "950", "518400", "7", "13"}));
         bool labelled = false;
         for (QLabel* l : child<QWidget>(w, "tab")->findChildren<QLabel*>())
             labelled = labelled || l->text() == QStringLiteral("频点类型");

@@ -69,9 +69,7 @@ private slots:
 
     void initTestCase()
     {
-        m_app = std::make_unique<TestAppDir>();
-        m_shots.setUp(*m_app);
-        WindowPlacement::install(nullptr);
+        m_app = m_shots.setUp(UiTest::Screenshots::NoThemes);
         // The receiver windows are shot alone, without the screen around them.
         m_shots.windowOnly = true;
         QDir::setCurrent(m_app->root());

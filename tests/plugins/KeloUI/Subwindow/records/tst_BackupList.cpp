@@ -35,12 +35,10 @@ using UiTest::child;
 using LocalRecordFiles::kMiB;
 using LocalRecordFiles::StoredRecord;
 
-class tst_BackupList : public QObject
+class tst_BackupList : public UiTest::SimPageTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestAppDir> m_app;
-    std::unique_ptr<InstrumentSim> m_sim;
     QString m_base;
     int m_startsBefore = 0;
 
@@ -49,7 +47,6 @@ class tst_BackupList : public QObject
         return m_sim->handler<TransferHandler>()->starts().mid(m_startsBefore);
     }
 
-    static ProtocolManager* pm() { return ProtocolManager::instance(); }
     QString recordData(const QString& device = QStringLiteral("KELO-SIM01")) const
     {
         return m_base + QLatin1Char('/') + device + QStringLiteral("/RecordData");
@@ -59,8 +56,7 @@ class tst_BackupList : public QObject
     {
         m_sim->profile().channels = quint8(channels);
         m_sim->profile().identifier = identifier;
-        QSignalSpy info(pm(), &ProtocolManager::UpdateDeviceInfo);
-        return pm()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device) && UiTest::waitCount(info, 1);
+        return UiTest::fetchDeviceInfo();
     }
     static QString cell(const BackupList& list, int row, int column)
     {
@@ -121,18 +117,8 @@ class tst_BackupList : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TZ", "UTC");
-        tzset();
-        m_app = std::make_unique<TestAppDir>();
-        UiTest::stageThemes(*m_app);
-        m_base = m_app->root() + QStringLiteral("/data");
-        QVERIFY(QDir().mkpath(m_base));
-        ConfigSetting::instance()->SetInit(ConfigKey::DataSavePath, m_base);
-        pm()->setHeartbeatInterval(TestTime::ms(100));
-        pm()->link()->setReconnectInterval(TestTime::ms(100));
-        m_sim = std::make_unique<InstrumentSim>(InstrumentSim::Preset::Test);
-        QVERIFY(m_sim->listen(QHostAddress::LocalHost, 0));
-        QVERIFY(UiTest::connectTo(*m_sim));
+        m_base = startWithLocalStore();
+        QVERIFY(startSim());
     }
     void init()
     {

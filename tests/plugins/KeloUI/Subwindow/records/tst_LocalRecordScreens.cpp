@@ -45,10 +45,7 @@ private slots:
 
     void initTestCase()
     {
-        m_app = std::make_unique<TestAppDir>();
-        m_shots.setUp(*m_app);
-        WindowPlacement::install(nullptr);
-        UiTest::stageThemes(*m_app);
+        m_app = m_shots.setUp(UiTest::Screenshots::WithThemes);
         UiFonts::installSubstitutes();
         ConfigSetting::instance()->SetInit(ConfigKey::DataSavePath, m_app->root() + QStringLiteral("/data"));
         BackupList::instance();

@@ -33,19 +33,16 @@ using UiTest::child;
 
 using LocalRecordFiles::kMiB;
 
-class tst_RecordImport : public QObject
+class tst_RecordImport : public UiTest::SimPageTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestAppDir> m_app;
-    std::unique_ptr<InstrumentSim> m_sim;
     QString m_base;
     QString m_src;
     QMap<uchar, QString> m_bitNames;
     QVector<uchar> m_singleBits;
     QMap<uint, FreqBand> m_bands;
 
-    static ProtocolManager* pm() { return ProtocolManager::instance(); }
     // The instrument reports this many channels and collection cards.
     bool device(int channels, int cards)
     {
@@ -54,9 +51,7 @@ class tst_RecordImport : public QObject
         for (int i = 0; i < cards; ++i)
             boards << DeviceProfile().boards.first();
         m_sim->profile().boards = boards;
-        QSignalSpy info(pm(), &ProtocolManager::UpdateDeviceInfo);
-        return pm()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device) && UiTest::waitCount(info, 1)
-            && pm()->deviceInfo().BoardNum == cards;
+        return UiTest::fetchDeviceInfo() && pm()->deviceInfo().BoardNum == cards;
     }
     // A sample file of `bytes` bytes; content only for small ones, sparse otherwise.
     QString file(const QString& name, qint64 bytes, bool content = false)
@@ -106,20 +101,11 @@ class tst_RecordImport : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TZ", "UTC");
-        tzset();
-        m_app = std::make_unique<TestAppDir>();
-        UiTest::stageThemes(*m_app);
-        m_base = m_app->root() + QStringLiteral("/data");
+        m_base = startWithLocalStore();
         m_src = m_app->root() + QStringLiteral("/src");
-        ConfigSetting::instance()->SetInit(ConfigKey::DataSavePath, m_base);
         // The backup list listens for the device information from the start, as in the program.
         BackupList::instance();
-        pm()->setHeartbeatInterval(TestTime::ms(100));
-        pm()->link()->setReconnectInterval(TestTime::ms(100));
-        m_sim = std::make_unique<InstrumentSim>(InstrumentSim::Preset::Test);
-        QVERIFY(m_sim->listen(QHostAddress::LocalHost, 0));
-        QVERIFY(UiTest::connectTo(*m_sim, UiTest::Settings));
+        QVERIFY(startSim(UiTest::Settings));
         // From the instrument's configuration: bit widths 2 (single), 4 and 8, three bands.
         QCOMPARE(pm()->bitNames.keys(), (QList<uchar>{2, 4, 8}));
         QCOMPARE(pm()->singleBits, (QVector<uchar>{2}));

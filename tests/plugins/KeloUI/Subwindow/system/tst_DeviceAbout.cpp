@@ -1,3 +1,4 @@
+#include <TestFiles.h>
 #include <UiTestSupport.h>
 
 #include <ConfigSetting.h>
@@ -34,9 +35,7 @@ bool makePackage(const QString& path, const QStringList& entries, int blob = 0)
                                       "        z.writestr(n, ('payload of ' + n).encode())\n"
                                       "    if int(sys.argv[2]):\n"
                                       "        z.writestr('blob.bin', random.Random(1).randbytes(int(sys.argv[2])))\n");
-    QProcess p;
-    p.start(TestAppDir::python(), QStringList{"-c", py, path, QString::number(blob)} + entries);
-    return p.waitForFinished(30000) && p.exitCode() == 0;
+    return TestFiles::python(QStringList{"-c", py, path, QString::number(blob)} + entries).ok;
 }
 
 DeviceBoardInfo board(qint8 sMaj, qint8 sMin, qint16 sBuild, qint32 sRev, qint32 hw, qint8 fMaj, qint8 fMin,

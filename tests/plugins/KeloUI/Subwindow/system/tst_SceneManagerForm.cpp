@@ -21,12 +21,10 @@
 
 Q_DECLARE_METATYPE(QVector<quint32>)
 
-class tst_SceneManagerForm : public QObject
+class tst_SceneManagerForm : public UiTest::SimPageTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestAppDir> m_app;
-    std::unique_ptr<InstrumentSim> m_sim;
     std::unique_ptr<CollectSet> m_collect;
     std::unique_ptr<SceneManagerForm> m_form;
     QTemporaryDir m_files;
@@ -44,7 +42,6 @@ class tst_SceneManagerForm : public QObject
         return out;
     }
 
-    static ProtocolManager* pm() { return ProtocolManager::instance(); }
     QString shown(const QString& name) const
     {
         auto* l = m_form->findChild<QLabel*>(name);

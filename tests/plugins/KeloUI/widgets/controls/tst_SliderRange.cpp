@@ -1,4 +1,5 @@
 #include <SliderRange.h>
+#include <WidgetInput.h>
 
 #include <QApplication>
 #include <QImage>
@@ -6,23 +7,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using WidgetInput::mouse;
+using WidgetInput::painted;
+
 namespace {
-void mouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : button;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPoint(x, y)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-QImage painted(QWidget* w)
-{
-    QImage img(w->size(), QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    w->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
-    return img;
-}
-
 const QRgb kNone = qRgba(0, 0, 0, 0);
 const QRgb kUsed = QColor(24, 189, 155).rgb();
 const QRgb kFree = QColor(70, 70, 70).rgb();

@@ -1,19 +1,14 @@
 #include <SwitchButton.h>
+#include <WidgetInput.h>
 
 #include <QImage>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
-namespace {
-QImage painted(QWidget* w)
-{
-    QImage img(w->size(), QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    w->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
-    return img;
-}
+using WidgetInput::painted;
 
+namespace {
 // Whether any pixel of the area is close to the colour (text is antialiased).
 bool hasNear(const QImage& img, const QRect& area, const QColor& c)
 {

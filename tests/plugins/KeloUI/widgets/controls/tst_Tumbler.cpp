@@ -1,4 +1,5 @@
 #include <Tumbler.h>
+#include <WidgetInput.h>
 
 #include <QApplication>
 #include <QImage>
@@ -7,30 +8,16 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+using WidgetInput::mouse;
+using WidgetInput::painted;
+
 namespace {
 // Mouse and wheel events go straight to the widget: the drum reads only positions and deltas.
-void mouse(QWidget* w, QEvent::Type type, int x, int y)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPoint(x, y)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 void wheel(QWidget* w, QPoint angle)
 {
     QWheelEvent e(QPointF(10, 10), QPointF(w->mapToGlobal(QPoint(10, 10))), QPoint(), angle, Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
-}
-
-// What the widget paints by itself, on a transparent sheet.
-QImage painted(QWidget* w)
-{
-    QImage img(w->size(), QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    w->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
-    return img;
 }
 
 bool rowsAreOnly(const QImage& img, int fromY, int toY, QRgb colour)

@@ -1,4 +1,5 @@
 #include <UiTestSupport.h>
+#include <WarningCatcher.h>
 
 #include <StyleSheetLoader.h>
 
@@ -6,18 +7,6 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QtTest>
-
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (type == QtWarningMsg)
-        g_warnings << msg;
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
-} // namespace
 
 class tst_StyleSheetLoader : public QObject
 {
@@ -90,13 +79,15 @@ private slots:
         tabs[1]->setEnabled(false);
         QVERIFY(StyleSheetLoader::apply(&w, file));
         QVERIFY(w.styleSheet().contains("#widget_top"));
-        g_warnings.clear();
-        g_previous = qInstallMessageHandler(collect);
-        w.ensurePolished();
-        label->ensurePolished();
-        w.grab();
-        qInstallMessageHandler(g_previous);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        QStringList warnings;
+        {
+            WarningCatcher catcher;
+            w.ensurePolished();
+            label->ensurePolished();
+            w.grab();
+            warnings = catcher.warnings();
+        }
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         const QImage on = lists[0]->grab().toImage(), off = lists[1]->grab().toImage();
         QVERIFY(on.pixelColor(3, 15) != off.pixelColor(3, 15));
         QVERIFY(tabs[0]->grab().toImage() != tabs[1]->grab().toImage());

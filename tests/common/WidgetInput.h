@@ -1,0 +1,31 @@
+#pragma once
+
+// What the widget tests hand a widget and read back, without a window manager in between.
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace WidgetInput {
+
+// A mouse event at (x, y) of the widget, sent straight to it: a move carries no button, a release
+// leaves none held.
+inline void mouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : button;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPoint(x, y)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// What the widget paints by itself, on a transparent sheet.
+inline QImage painted(QWidget* w)
+{
+    QImage img(w->size(), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    w->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    return img;
+}
+
+} // namespace WidgetInput
