@@ -17,7 +17,7 @@
 #include "PluginManager.h"
 #include "PluginSpec.h"
 #include "RunStatus.h"
-#include "SizeText.h"
+#include "SystemMessages.h"
 #include "TcpConnect.h"
 #include "UploadDownloadMessages.h"
 
@@ -45,8 +45,6 @@ int wireCmd(quint8 type, quint8 cmd)
 ProtocolManager::ProtocolManager(QObject* parent)
     : QObject(parent)
 {
-    m_channelOverride = quint8(ConfigSetting::instance()->GetInit(ConfigKey::DebugEnableChannel).toInt());
-
     m_control = new ControlLink(SourceMod, this);
     m_link = m_control->socket();
     connect(m_link, &TcpConnect::RecvData, this, &ProtocolManager::slot_tcp_dataRecv);
@@ -63,22 +61,32 @@ ProtocolManager::ProtocolManager(QObject* parent)
             m_control->setExtendedHeartbeat(true);
         emit GetDeviceSettingsFinished();
     });
+    m_system = new SystemMessages(
+        *m_port, SourceMod, quint8(ConfigSetting::instance()->GetInit(ConfigKey::DebugEnableChannel).toInt()), this);
+    connect(m_system, &SystemMessages::heartbeatAnswered, m_control, &ControlLink::heartbeatAnswered);
+    connect(m_system, &SystemMessages::HeartBeatMsg, this, &ProtocolManager::HeartBeatMsg);
+    connect(m_system, &SystemMessages::HeartBeatMsgEx, this, &ProtocolManager::HeartBeatMsgEx);
+    connect(m_system, &SystemMessages::TimeRequestResult, this, &ProtocolManager::TimeRequestResult);
+    connect(m_system, &SystemMessages::SetAutoTimeResult, this, &ProtocolManager::SetAutoTimeResult);
+    connect(m_system, &SystemMessages::UpdateDeviceInfo, this, &ProtocolManager::UpdateDeviceInfo);
+    connect(m_system, &SystemMessages::ReceivedDiskVolume, this, &ProtocolManager::ReceivedDiskVolume);
+    connect(m_system, &SystemMessages::SetIPSuccess, this, &ProtocolManager::SetIPSuccess);
+    connect(m_system, &SystemMessages::ProgressUpdate, this, &ProtocolManager::ProgressUpdate);
+    connect(m_system, &SystemMessages::UpdateDeviceState, this, &ProtocolManager::UpdateDeviceState);
+    connect(m_system, &SystemMessages::SetCustomFreq, this, &ProtocolManager::SetCustomFreq);
+    connect(m_system, &SystemMessages::SearchCustomFreq, this, &ProtocolManager::SearchCustomFreq);
+    connect(m_system, &SystemMessages::RecvAskTimeout, this, &ProtocolManager::RecvAskTimeout);
+    connect(m_system, &SystemMessages::ResetStateResult, this, &ProtocolManager::ResetStateResult);
+    connect(m_system, &SystemMessages::DeviceCheckResult, this, &ProtocolManager::DeviceCheckResult);
     m_collect = new CollectMessages(
-        *m_port,
-        [this](quint8 asked) {
-            return m_channelOverride != 0 && asked == m_channelOverride ? m_deviceChannelCount : asked;
-        },
-        this);
+        *m_port, [this](quint8 asked) { return m_system->wireChannels(asked); }, this);
     connect(m_collect, &CollectMessages::ErrorStopMsg, this, &ProtocolManager::ErrorStopMsg);
     connect(m_collect, &CollectMessages::AttenuationPowerChanged, this, &ProtocolManager::AttenuationPowerChanged);
     connect(m_collect, &CollectMessages::ProgressUpdate, this, &ProtocolManager::ProgressUpdate);
     connect(m_collect, &CollectMessages::ControlResult, this, &ProtocolManager::ControlResult);
     connect(m_collect, &CollectMessages::StateChange, this, &ProtocolManager::StateChange);
-    connect(m_collect, &CollectMessages::refused, this, [this] {
-        if (m_lastErrorText.isEmpty())
-            m_lastErrorText = QStringLiteral("设备回应失败");
-    });
-    connect(m_collect, &CollectMessages::stateQuestion, this, [this] { askState(); });
+    connect(m_collect, &CollectMessages::refused, m_system, &SystemMessages::noteRefusal);
+    connect(m_collect, &CollectMessages::stateQuestion, m_system, &SystemMessages::askState);
     m_transfers = new UploadDownloadMessages(*m_port, this);
     connect(m_transfers, &UploadDownloadMessages::StartUploadRecord, this, &ProtocolManager::StartUploadRecord);
     connect(m_transfers, &UploadDownloadMessages::StartDownlaodRecord, this, &ProtocolManager::StartDownlaodRecord);
@@ -142,6 +150,7 @@ ProtocolManager::ProtocolManager(QObject* parent)
     for (const auto* plugin : plugins)
         names << plugin->name();
     m_qmlUi = findsQmlUi(names);
+    m_system->setKeepsSourceId(m_qmlUi);
 }
 
 ProtocolManager::~ProtocolManager()
@@ -400,19 +409,16 @@ bool ProtocolManager::logsItself(ReplyOutcome outcome, const OpenRequests::Reque
         return state;
     if (Msg_Type(type) != Msg_Type::System || Msg_Cmd(cmd) != Msg_Cmd::DeviceCheck)
         return false;
-    // A self-check round notes after its first byte (who asked) the cards that answered: it is
-    // answered when every card did, or, with the card count unknown, when any did. It ends here,
-    // answered or not: its owner tells every card's result at once (the program's own check, its
-    // faults only).
-    const int answered = request.sent.size() - 1;
-    return answered > 0 && (m_deviceInfo.BoardNum == 0 || answered >= m_deviceInfo.BoardNum);
+    // A self-check round ends here, answered or not: its owner tells every card's result at once
+    // (the program's own check, its faults only).
+    return m_system->checkAnswered(request.sent);
 }
 
 void ProtocolManager::askCheck(OpenRequests::Check check)
 {
     switch (check) {
     case OpenRequests::Check::RunState:
-        askState();
+        m_system->askState();
         break;
     case OpenRequests::Check::RecordList:
         // The record-list service fetches the list with its descriptions, and says when it is in.
@@ -422,26 +428,6 @@ void ProtocolManager::askCheck(OpenRequests::Check check)
         // A card's connection is looked at by the transfer that sent its start.
         break;
     }
-}
-
-bool ProtocolManager::automaticCheck(const QByteArray& round)
-{
-    return !round.isEmpty() && round.at(0) != 0;
-}
-
-bool ProtocolManager::controlAwaited() const
-{
-    for (quint8 cmd = 1; cmd <= 4; ++cmd) {
-        if (m_desk.table().isWaiting(quint8(Msg_Type::Collect), cmd))
-            return true;
-    }
-    return false;
-}
-
-void ProtocolManager::askState()
-{
-    m_desk.ask(OpenRequests::Check::RunState, quint8(Msg_Type::System), quint8(Msg_Cmd::DeviceState),
-               [this] { SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device); });
 }
 
 // ---- receiving ------------------------------------------------------------------------------
@@ -466,7 +452,11 @@ void ProtocolManager::ParseMsg(const MsgHeader* frame)
                                    QByteArray::fromRawData(reinterpret_cast<const char*>(payload), int(length)));
     switch (Msg_Type(frame->type)) {
     case Msg_Type::System:
-        ParseSystemCmd(frame->cmd, payload, length);
+        // The device-configuration store has a command of its own.
+        if (Msg_Cmd(frame->cmd) == Msg_Cmd::DevConfig)
+            m_store->parse(payload, length);
+        else
+            m_system->parse(frame->cmd, payload, length);
         break;
     case Msg_Type::RecordedManager:
         ParseRecordedManagerCmd(frame->cmd, payload, length);
@@ -545,7 +535,7 @@ void ProtocolManager::slot_tcp_connectionChange(bool connected)
         for (const OpenRequests::Request& r : cut) {
             // A question past its wait has left already; the program's own check is nobody's.
             if ((Msg_Type(r.type) == Msg_Type::System && Msg_Cmd(r.cmd) == Msg_Cmd::DeviceCheck
-                 && automaticCheck(r.sent))
+                 && SystemMessages::automaticCheck(r.sent))
                 || (Msg_Type(r.type) == Msg_Type::System && Msg_Cmd(r.cmd) == Msg_Cmd::DeviceState))
                 continue;
             FileLogger::LogMessage(FileLogger::Warning,
@@ -586,319 +576,44 @@ QString ProtocolManager::ipInt2String(uint address)
     return FrameBytes::ipToText(address);
 }
 
-void ProtocolManager::sendSystem(Msg_Cmd cmd, const QByteArray& payload, uchar card)
-{
-    SendFrame(MakeFrame(Msg_Type::System, cmd, payload, card));
-}
-
 void ProtocolManager::SetTime(uint secondsSinceEpoch)
 {
-    sendAwaited(Msg_Type::System, Msg_Cmd::SetTime, U32toByte(secondsSinceEpoch));
+    m_system->SetTime(secondsSinceEpoch);
 }
 
 void ProtocolManager::AutoSetTimeCmd(bool on)
 {
-    m_requestedAutoTime = on;
-    sendAwaited(Msg_Type::System, Msg_Cmd::AutoSetTime, QByteArray(1, on ? '\x01' : '\x00'));
+    m_system->AutoSetTimeCmd(on);
 }
 
 bool ProtocolManager::SetIPCmd(QString address, QString netmask, QString gateway, const ReplyOwner& owner)
 {
-    FileLogger::LogMessage(
-        FileLogger::Info,
-        LogText(QT_TRANSLATE_NOOP("FileLogger", "发送修改IP指令[%1][%2][%3]")).arg(address).arg(netmask).arg(gateway));
-    return sendAwaited(Msg_Type::System, Msg_Cmd::SetIP,
-                       U32toByte(ipString2Int(address)) + U32toByte(ipString2Int(netmask))
-                           + U32toByte(ipString2Int(gateway)),
-                       0, owner);
+    return m_system->SetIPCmd(address, netmask, gateway, owner);
 }
 
 void ProtocolManager::SetCustomFreqCmd(ushort band, uint hertz)
 {
-    sendAwaited(Msg_Type::System, Msg_Cmd::SetCustomFreq, QByteArray(1, char(band & 0xFF)) + U32toByte(hertz));
+    m_system->SetCustomFreqCmd(band, hertz);
 }
 
 quint64 ProtocolManager::DeviceCheck(bool automatic, const ReplyOwner& owner)
 {
-    // Every card answers; the waiting request notes who asked, then the cards that answered.
-    if (!SendFrame(MakeFrame(Msg_Type::System, Msg_Cmd::DeviceCheck)))
-        return 0;
-    quint64 seq = 0;
-    m_desk.open(quint8(Msg_Type::System), quint8(Msg_Cmd::DeviceCheck), QByteArray(1, automatic ? 1 : 0), owner, &seq);
-    return seq;
+    return m_system->DeviceCheck(automatic, owner);
 }
 
 void ProtocolManager::DeviceUpdate(int kind, QString text)
 {
-    sendSystem(Msg_Cmd::DeviceUpdate, text.toLocal8Bit(), uchar(kind & 0xFF));
+    m_system->DeviceUpdate(kind, text);
 }
 
 void ProtocolManager::GetServerPluginVersion()
 {
-    sendAwaited(Msg_Type::System, Msg_Cmd::ServerPluginVersion, QByteArray());
+    m_system->GetServerPluginVersion();
 }
 
 bool ProtocolManager::hasLength(Msg_Type type, uchar cmd, uint length, uint needed)
 {
     return MessagePort::hasLength(type, cmd, length, needed);
-}
-
-void ProtocolManager::ParseSystemCmd(uchar cmd, const uchar* payload, uint length)
-{
-    switch (Msg_Cmd(cmd)) {
-    case Msg_Cmd::HeartBeat: {
-        m_control->heartbeatAnswered();
-        const HeartMsg msg = DeviceReportDecoder::decodeHeartMsg(payload, length);
-        if (msg.Accepted != 0 && !m_qmlUi)
-            SourceMod.store(msg.SourceId);
-        emit HeartBeatMsg(msg);
-        break;
-    }
-    case Msg_Cmd::HeartBeatEx: {
-        m_control->heartbeatAnswered();
-        m_heartbeatStatus.parseBufferContent(reinterpret_cast<const char*>(payload), int(length));
-        const HeartMsg msg = DeviceReportDecoder::extendedHeartMsg(
-            SourceMod.load(), m_heartbeatStatus.getSectionValue(QStringLiteral("Battery"), QStringLiteral("Charging")),
-            m_heartbeatStatus.getSectionValue(QStringLiteral("Battery"), QStringLiteral("Power")));
-        emit HeartBeatMsgEx(m_heartbeatStatus);
-        emit HeartBeatMsg(msg);
-        break;
-    }
-    case Msg_Cmd::DeviceInfo:
-        parseDeviceInfo(payload, length);
-        break;
-    case Msg_Cmd::DiskVolume:
-        parseDiskVolume(payload, length);
-        break;
-    case Msg_Cmd::DeviceState: {
-        // The answer to a state query says what runs after every start and stop sent before
-        // that query: their answers, the instrument answering in order, came before it. Late, it
-        // is still that query's: one is open at a time.
-        // Settled before the report is shown: a page lays itself out by the report with nothing
-        // of theirs open any more, and its owners are told once the frame is done with.
-        // One that does not decode answers nothing: the check is lost and asked again.
-        const OpenRequests::Taken t = m_desk.take(quint8(Msg_Type::System), cmd);
-        if (t.answer != OpenRequests::Answer::None)
-            m_desk.answerCheck(OpenRequests::Check::RunState, t.request.seq, m_desk.reply());
-        parseDeviceState(payload, length,
-                         t.answer != OpenRequests::Answer::None ? t.request.seq : m_desk.table().nextSeq());
-        break;
-    }
-    case Msg_Cmd::DeviceStateReport:
-        // Sent by the instrument on its own: it shows what runs after everything sent so far.
-        parseDeviceState(payload, length, m_desk.table().nextSeq());
-        break;
-    case Msg_Cmd::SearchCustomFreq:
-        parseCustomFreq(payload, length);
-        break;
-    case Msg_Cmd::ServerPluginVersion:
-        parsePluginVersions(payload, length);
-        break;
-    case Msg_Cmd::SetTime:
-        parseTimeReply(payload, length);
-        break;
-    case Msg_Cmd::AutoSetTime: {
-        QByteArray sent;
-        if (!m_desk.asked(quint8(Msg_Type::System), cmd, &sent, OpenRequests::Match(),
-                          !hasLength(Msg_Type::System, cmd, length, 1)))
-            return;
-        // The value this request sent, whatever was asked or reported since.
-        if (payload[0] != 0)
-            m_deviceInfo.AutoSetTime = !sent.isEmpty() && sent.at(0) != 0;
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "自动设置时间结果%1"), payload[0]);
-        emit SetAutoTimeResult(payload[0] != 0);
-        break;
-    }
-    case Msg_Cmd::SetIP: {
-        // A result that names its address (as the request carried it) answers the request for
-        // that address; a bare result answers the oldest.
-        const OpenRequests::Match match =
-            length >= 5 ? OpenRequests::startsWith(QByteArray(reinterpret_cast<const char*>(payload) + 1, 4))
-                        : OpenRequests::Match();
-        QByteArray sent;
-        if (!m_desk.asked(quint8(Msg_Type::System), cmd, &sent, match, !hasLength(Msg_Type::System, cmd, length, 1)))
-            return;
-        const QString address =
-            sent.size() >= 4 ? ipInt2String(qFromLittleEndian<quint32>(sent.constData())) : QString();
-        if (payload[0] != 0) {
-            FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "修改设备IP成功，重启设备后生效"));
-            emit SetIPSuccess(true, address);
-        } else {
-            FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "修改设备IP失败"));
-            emit SetIPSuccess(false, address);
-        }
-        break;
-    }
-    case Msg_Cmd::Progress:
-        if (!hasLength(Msg_Type::System, cmd, length, 8))
-            return;
-        emit ProgressUpdate(qFromLittleEndian<quint32>(payload), qFromLittleEndian<quint32>(payload + 4));
-        break;
-    case Msg_Cmd::SetCustomFreq:
-        if (!m_desk.asked(quint8(Msg_Type::System), cmd, nullptr, OpenRequests::Match(),
-                          !hasLength(Msg_Type::System, cmd, length, 1)))
-            return;
-        emit SetCustomFreq(payload[0]);
-        break;
-    case Msg_Cmd::DevConfig:
-        m_store->parse(payload, length);
-        break;
-    case Msg_Cmd::AskTimeout:
-        parseAskTimeout(payload, length);
-        break;
-    case Msg_Cmd::ResetState: {
-        // No request of this PC resets the state, so no such result is ever its own.
-        if (!m_desk.asked(quint8(Msg_Type::System), cmd, nullptr, OpenRequests::Match(),
-                          !hasLength(Msg_Type::System, cmd, length, 1)))
-            return;
-        const bool ok = payload[0] != 0;
-        emit ResetStateResult(ok);
-        FileLogger::LogMessage(FileLogger::Warning, ok ? QT_TRANSLATE_NOOP("FileLogger", "状态复位成功！")
-                                                       : QT_TRANSLATE_NOOP("FileLogger", "状态复位失败！"));
-        break;
-    }
-    case Msg_Cmd::DeviceCheck: {
-        if (!hasLength(Msg_Type::System, cmd, length, 5))
-            return;
-        // One result per card and round: a card's result belongs to the oldest waiting round it
-        // has not answered yet; with none, it is a repeat.
-        const char card = char(payload[0]);
-        QByteArray* round = m_desk.find(quint8(Msg_Type::System), cmd,
-                                        [card](const QByteArray& notes) { return !notes.mid(1).contains(card); });
-        if (!round) {
-            m_desk.dropUnasked(quint8(Msg_Type::System), cmd);
-            return;
-        }
-        if (round->isEmpty())
-            round->append(char(0)); // asked without saying who: the person
-        round->append(card);
-        emit DeviceCheckResult(payload[0], qFromLittleEndian<quint32>(payload + 1), automaticCheck(*round));
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "自检结果[采集卡 %1][错误码:%2]"),
-                               payload[0], qFromLittleEndian<quint32>(payload + 1));
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void ProtocolManager::parseTimeReply(const uchar* payload, uint length)
-{
-    if (length == 4) {
-        // The instrument asks for the PC's clock; any other value in a 4-byte payload is not a request.
-        if (qFromLittleEndian<quint32>(payload) != 0)
-            return;
-        qDebug() << "收到时间请求,已发送时间信息";
-        QTimer::singleShot(1, this, [this] {
-            SetTime(uint(QDateTime::currentSecsSinceEpoch()));
-            FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "收到时间请求,已发送时间信息"));
-        });
-        return;
-    }
-    if ((length != 1 && length != 5) || !m_desk.asked(quint8(Msg_Type::System), quint8(Msg_Cmd::SetTime)))
-        return;
-    const bool ok = payload[0] != 0;
-    FileLogger::LogMessage(
-        FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "收到时间请求回包，结果%1"),
-        LogText(ok ? QT_TRANSLATE_NOOP("FileLogger", "成功") : QT_TRANSLATE_NOOP("FileLogger", "失败")));
-    emit TimeRequestResult(ok, length == 5 ? qFromLittleEndian<quint32>(payload + 1) : 0);
-}
-
-void ProtocolManager::parseAskTimeout(const uchar* payload, uint length)
-{
-    const auto* text = reinterpret_cast<const char*>(payload);
-    const void* zero = std::memchr(text, 0, length);
-    const int size = zero ? int(static_cast<const char*>(zero) - text) : int(length);
-    const QString message = QString::fromUtf8(text, size);
-    FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "终端应答错误:%1"), message);
-    QString shown = message.trimmed();
-    const int bracket = shown.lastIndexOf(QLatin1Char(']'));
-    if (bracket >= 0)
-        shown = shown.mid(bracket);
-    m_lastErrorText = QStringLiteral("终端应答错误:\n%1").arg(shown);
-    emit RecvAskTimeout(message);
-}
-
-void ProtocolManager::parseDeviceInfo(const uchar* payload, uint length)
-{
-    DeviceInfo info;
-    LogText error;
-    if (!DeviceReportDecoder::decodeDeviceInfo(payload, length, &info, &error)) {
-        FileLogger::LogMessage(FileLogger::Error, error);
-        return;
-    }
-    if (m_channelOverride != 0) {
-        m_deviceChannelCount = info.ChannelNum;
-        info.ChannelNum = m_channelOverride;
-    }
-    m_deviceInfo = info;
-    m_requestedAutoTime = info.AutoSetTime;
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "获取设备系统信息成功"));
-    emit UpdateDeviceInfo(info);
-}
-
-void ProtocolManager::parseDiskVolume(const uchar* payload, uint length)
-{
-    const QList<DiskVolume> volumes = DeviceReportDecoder::decodeDiskVolumes(payload, length);
-    if (volumes.isEmpty())
-        return;
-    m_diskVolumes = volumes;
-    emit ReceivedDiskVolume(volumes);
-    QString sizes;
-    for (const DiskVolume& v : volumes)
-        sizes += QStringLiteral("[%1/%2]").arg(SizeText::amount(v.Free, SizeText::Unit::MB),
-                                               SizeText::amount(v.Total, SizeText::Unit::MB));
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "获取硬盘容量信息成功[数量:%1]%2"),
-                           volumes.size(), sizes);
-}
-
-void ProtocolManager::parseDeviceState(const uchar* payload, uint length, quint64 askedAt)
-{
-    if (controlAwaited()) {
-        // A Collect command awaits its reply, which brings the state itself.
-        qDebug() << "收到设备状态信息，但当前控制码不为空闲状态";
-        return;
-    }
-    SyncDeviceState state;
-    LogText error;
-    if (!DeviceReportDecoder::decodeSyncDeviceState(payload, length, &state, &error)) {
-        FileLogger::LogMessage(FileLogger::Error, error);
-        return;
-    }
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "同步设备状态成功:%1"), state.State);
-    // The page lays itself out by the report first; then a word it contradicts is told.
-    emit UpdateDeviceState(state);
-    m_desk.tellCorrections(m_desk.words().reported(state, askedAt));
-}
-
-void ProtocolManager::parseCustomFreq(const uchar* payload, uint length)
-{
-    m_customBands.clear();
-    CustomFreqHZ freqs;
-    LogText error;
-    if (!DeviceReportDecoder::decodeCustomFreq(payload, length, &freqs, &error)) {
-        FileLogger::LogMessage(FileLogger::Error, error);
-        return;
-    }
-    emit SearchCustomFreq(freqs);
-    for (int i = 0; i < freqs.Freqs.size(); ++i)
-        m_customBands.insert(i, CustomBand{QStringLiteral("自定义%1").arg(i + 1), freqs.Freqs.at(i)});
-}
-
-void ProtocolManager::parsePluginVersions(const uchar* payload, uint length)
-{
-    if (!m_desk.asked(quint8(Msg_Type::System), quint8(Msg_Cmd::ServerPluginVersion)))
-        return;
-    QStringList versions;
-    LogText error;
-    if (!DeviceReportDecoder::decodeStringList(payload, length, &versions, &error)) {
-        FileLogger::LogMessage(FileLogger::Error, error);
-        return;
-    }
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "查询服务端插件版本信息[插件数量:%1]"),
-                           versions.size());
-    for (const QString& v : qAsConst(versions))
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "插件版本信息[%1]"), v);
 }
 
 namespace {

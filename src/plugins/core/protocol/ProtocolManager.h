@@ -19,6 +19,7 @@
 #include "RecordEx.h"
 #include "ReplyDesk.h"
 #include "SyncDeviceState.h"
+#include "SystemMessages.h"
 #include "SystemState.h"
 
 #include "AttenuationData.h"
@@ -174,20 +175,16 @@ public:
     // The AES-128 key of those files: MD5 of the program's passphrase.
     static QByteArray ftpIniKey();
 
-    struct CustomBand
-    {
-        QString name;
-        uint frequency = 0;
-    };
+    using CustomBand = SystemMessages::CustomBand;
     // Rebuilt from each custom-frequency report: index to "自定义<n>" and its frequency.
-    QHash<int, CustomBand> customBands() const { return m_customBands; }
+    QHash<int, CustomBand> customBands() const { return m_system->customBands(); }
     // What the instrument last reported.
-    DeviceInfo deviceInfo() const { return m_deviceInfo; }
-    quint8 deviceChannelCount() const { return m_deviceChannelCount; }
-    QList<DiskVolume> diskVolumes() const { return m_diskVolumes; }
+    DeviceInfo deviceInfo() const { return m_system->deviceInfo(); }
+    quint8 deviceChannelCount() const { return m_system->deviceChannelCount(); }
+    QList<DiskVolume> diskVolumes() const { return m_system->diskVolumes(); }
     // The formatted text of the last terminal-reply error.
-    QString lastErrorText() const { return m_lastErrorText; }
-    bool requestedAutoTime() const { return m_requestedAutoTime; }
+    QString lastErrorText() const { return m_system->lastErrorText(); }
+    bool requestedAutoTime() const { return m_system->requestedAutoTime(); }
 
     // ---- RecordedManager requests (record list and delete-all go out through SendCmd) ------
     // Each takes a sequence number and goes out only while the link is up.
@@ -425,29 +422,12 @@ private:
                      const ReplyOwner& owner = ReplyOwner());
     bool sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
                   const ReplyOwner& owner);
-    // The first byte of a self-check round says who asked: the program itself, or the person.
-    static bool automaticCheck(const QByteArray& round);
     // The control link's own log line of an outcome (ReplyDesk::OwnLog).
     bool logsItself(ReplyOutcome outcome, const OpenRequests::Request& request) const;
     void askCheck(OpenRequests::Check check);
-    void ParseSystemCmd(uchar cmd, const uchar* payload, uint length);
-    void sendSystem(Msg_Cmd cmd, const QByteArray& payload = QByteArray(), uchar card = 0);
     // False, with a log line, when a reply is shorter than the fields it is read by.
     static bool hasLength(Msg_Type type, uchar cmd, uint length, uint needed);
-    void parseTimeReply(const uchar* payload, uint length);
-    void parseAskTimeout(const uchar* payload, uint length);
-    void parseDeviceInfo(const uchar* payload, uint length);
-    void parseDiskVolume(const uchar* payload, uint length);
-    // `askedAt`: the place of the query it answers, or of the next request for a report sent
-    // unasked.
-    void parseDeviceState(const uchar* payload, uint length, quint64 askedAt);
-    void parseCustomFreq(const uchar* payload, uint length);
-    void parsePluginVersions(const uchar* payload, uint length);
     void ParseRecordedManagerCmd(uchar cmd, const uchar* payload, uint length);
-    // A start or stop of collection or playback waits in its time.
-    bool controlAwaited() const;
-    // Asks the instrument what it runs, unless a query is open: the check of the starts and stops.
-    void askState();
     // Called on the way down, before NetSuccess(false): capability flags and cached device
     // values of the device configuration become false or invalid here.
     void resetDeviceCapabilities();
@@ -458,6 +438,7 @@ private:
     // One unit per message type, each with its builders and its parser, over the link and the desk.
     std::unique_ptr<MessagePort> m_port;
     DeviceConfigStore* m_store = nullptr; // the device-configuration store and the fetch after connecting
+    SystemMessages* m_system = nullptr;
     CollectMessages* m_collect = nullptr;
     UploadDownloadMessages* m_transfers = nullptr;
     ConfigMessages* m_config = nullptr;
@@ -470,15 +451,7 @@ private:
     // The place of the record list, answered in time, whose descriptions the record check waits for.
     quint64 m_listAnsweredAt = 0;
 
-    quint8 m_deviceChannelCount = 0;
-    quint8 m_channelOverride = 0;
     ControlLink* m_control = nullptr;
     TcpConnect* m_link = nullptr; // the control link's socket thread
     bool m_qmlUi = false;
-    QMemorySetting m_heartbeatStatus{QMemorySetting::COLLISION_REPLACE};
-    QHash<int, CustomBand> m_customBands;
-    DeviceInfo m_deviceInfo;
-    QList<DiskVolume> m_diskVolumes;
-    QString m_lastErrorText;
-    bool m_requestedAutoTime = false;
 };
