@@ -13,8 +13,7 @@
 
 #include <cstring>
 
-SystemMessages::SystemMessages(MessagePort& port, std::atomic<quint8>& source, quint8 channelOverride,
-                               QObject* parent)
+SystemMessages::SystemMessages(MessagePort& port, std::atomic<quint8>& source, quint8 channelOverride, QObject* parent)
     : QObject(parent)
     , m_port(port)
     , m_source(source)
@@ -39,7 +38,8 @@ bool SystemMessages::SetIPCmd(const QString& address, const QString& netmask, co
         FileLogger::Info,
         LogText(QT_TRANSLATE_NOOP("FileLogger", "发送修改IP指令[%1][%2][%3]")).arg(address).arg(netmask).arg(gateway));
     return m_port.sendAwaited(Msg_Type::System, Msg_Cmd::SetIP,
-                              FrameBytes::u32(FrameBytes::ipToInt(address)) + FrameBytes::u32(FrameBytes::ipToInt(netmask))
+                              FrameBytes::u32(FrameBytes::ipToInt(address))
+                                  + FrameBytes::u32(FrameBytes::ipToInt(netmask))
                                   + FrameBytes::u32(FrameBytes::ipToInt(gateway)),
                               0, owner);
 }

@@ -16,18 +16,11 @@
 #include "MessagePort.h"
 #include "PluginManager.h"
 #include "PluginSpec.h"
+#include "RecordedMessages.h"
 #include "RunStatus.h"
 #include "SystemMessages.h"
 #include "TcpConnect.h"
 #include "UploadDownloadMessages.h"
-
-#include <QDateTime>
-#include <QDebug>
-#include <QTimer>
-#include <QtEndian>
-
-#include <cstring>
-#include <limits>
 
 std::atomic<quint8> ProtocolManager::SourceMod{0};
 
@@ -78,6 +71,14 @@ ProtocolManager::ProtocolManager(QObject* parent)
     connect(m_system, &SystemMessages::RecvAskTimeout, this, &ProtocolManager::RecvAskTimeout);
     connect(m_system, &SystemMessages::ResetStateResult, this, &ProtocolManager::ResetStateResult);
     connect(m_system, &SystemMessages::DeviceCheckResult, this, &ProtocolManager::DeviceCheckResult);
+    m_records = new RecordedMessages(*m_port, this);
+    connect(m_records, &RecordedMessages::RecordListMsg, this, &ProtocolManager::RecordListMsg);
+    connect(m_records, &RecordedMessages::DeleteAllRecordSuccess, this, &ProtocolManager::DeleteAllRecordSuccess);
+    connect(m_records, &RecordedMessages::QueryRecordInfo, this, &ProtocolManager::QueryRecordInfo);
+    connect(m_records, &RecordedMessages::DeleteRecordSuccess, this, &ProtocolManager::DeleteRecordSuccess);
+    connect(m_records, &RecordedMessages::ChangeRecordNoteSuccess, this, &ProtocolManager::ChangeRecordNoteSuccess);
+    connect(m_records, &RecordedMessages::RecordsChangedUnasked, this, &ProtocolManager::RecordsChangedUnasked);
+    connect(m_records, &RecordedMessages::RecordCheckNeeded, this, &ProtocolManager::RecordCheckNeeded);
     m_collect = new CollectMessages(
         *m_port, [this](quint8 asked) { return m_system->wireChannels(asked); }, this);
     connect(m_collect, &CollectMessages::ErrorStopMsg, this, &ProtocolManager::ErrorStopMsg);
@@ -137,11 +138,7 @@ ProtocolManager::ProtocolManager(QObject* parent)
         return DeviceReportDecoder::decodeSyncDeviceState(reinterpret_cast<const uchar*>(report.constData()),
                                                           uint(report.size()), &state);
     });
-    m_desk.setVerifier(OpenRequests::Check::RecordList, [](const QByteArray& list) {
-        const quint32 count = list.size() < 4 ? 0 : qFromLittleEndian<quint32>(list.constData());
-        // Compared in 64 bits: a lying count must not wrap into a match.
-        return list.size() >= 4 && quint64(list.size()) - 4 == quint64(count) * 8;
-    });
+    m_desk.setVerifier(OpenRequests::Check::RecordList, RecordedMessages::readsList);
     connect(this, &ProtocolManager::StateChange, RunStatus::instance(), &RunStatus::slot_GlobalStatus);
     connect(this, &ProtocolManager::UpdateDeviceState, RunStatus::instance(), &RunStatus::slot_SyncDeviceState);
 
@@ -367,31 +364,12 @@ bool ProtocolManager::sendAwaited(Msg_Type type, Msg_Cmd cmd, const QByteArray& 
 
 QList<quint32> ProtocolManager::recordListIn(const QList<RecordEx>& records)
 {
-    const quint64 at = std::exchange(m_listAnsweredAt, 0);
-    if (at == 0)
-        return {};
-    // What was said before this list was asked is read against it; what its check settles now is
-    // said after it.
-    m_desk.tellCorrections(m_desk.words().listed(records, at));
-    QList<quint32> gone;
-    for (const OpenRequests::Request& r : m_desk.checked(OpenRequests::Check::RecordList, at)) {
-        const RecordCheck::Doubt doubt = RecordCheck::ofRequest(r.cmd, r.sent);
-        const RecordCheck::Finding finding = RecordCheck::judge(doubt, records);
-        FileLogger::LogMessage(FileLogger::Info,
-                               LogText(QT_TRANSLATE_NOOP("FileLogger", "记录核对：%1")).arg(finding.line));
-        if (finding.done && doubt.change == RecordCheck::Change::Delete)
-            gone << doubt.name;
-        m_desk.notify(ReplyOutcome::Settled, r, QByteArray(), finding);
-    }
-    return gone;
+    return m_records->listIn(records);
 }
 
 void ProtocolManager::recordListFailed()
 {
-    const quint64 at = std::exchange(m_listAnsweredAt, 0);
-    if (at == 0)
-        return;
-    m_desk.checkFailed(OpenRequests::Check::RecordList, at);
+    m_records->listFailed();
 }
 
 bool ProtocolManager::logsItself(ReplyOutcome outcome, const OpenRequests::Request& request) const
@@ -421,8 +399,7 @@ void ProtocolManager::askCheck(OpenRequests::Check check)
         m_system->askState();
         break;
     case OpenRequests::Check::RecordList:
-        // The record-list service fetches the list with its descriptions, and says when it is in.
-        emit RecordCheckNeeded();
+        m_records->askCheck();
         break;
     default:
         // A card's connection is looked at by the transfer that sent its start.
@@ -459,7 +436,7 @@ void ProtocolManager::ParseMsg(const MsgHeader* frame)
             m_system->parse(frame->cmd, payload, length);
         break;
     case Msg_Type::RecordedManager:
-        ParseRecordedManagerCmd(frame->cmd, payload, length);
+        m_records->parse(frame->cmd, payload, length);
         break;
     case Msg_Type::Collect:
         m_collect->parse(frame->cmd, payload, length);
@@ -525,7 +502,7 @@ void ProtocolManager::slot_tcp_connectionChange(bool connected)
     m_control->changed(connected);
     // Nothing asked on the link before is answered on the next one.
     const QList<OpenRequests::Request> cut = m_desk.cut();
-    m_listAnsweredAt = 0;
+    m_records->forgetList();
 
     if (connected) {
         m_control->cameUp();
@@ -616,212 +593,41 @@ bool ProtocolManager::hasLength(Msg_Type type, uchar cmd, uint length, uint need
     return MessagePort::hasLength(type, cmd, length, needed);
 }
 
-namespace {
-QByteArray blockBytes(const void* data, int size)
-{
-    return QByteArray(static_cast<const char*>(data), size);
-}
-
-// A record request carries the record's name first.
-OpenRequests::Match nameMatch(uint name)
-{
-    return OpenRequests::startsWith(ProtocolManager::U32toByte(name));
-}
-} // namespace
-
 // ---- RecordedManager commands -----------------------------------------------------------------
 
 void ProtocolManager::FindRecordInfoCmd(uint name)
 {
-    sendAwaited(Msg_Type::RecordedManager, Msg_Cmd::FindRecordInfo, U32toByte(name));
+    m_records->FindRecordInfoCmd(name);
 }
 
 void ProtocolManager::FindRecordExInfoCmd(uint name)
 {
-    sendAwaited(Msg_Type::RecordedManager, Msg_Cmd::FindRecordExInfo, U32toByte(name));
+    m_records->FindRecordExInfoCmd(name);
 }
 
 bool ProtocolManager::DeleteRecordInfoCmd(uint name, const ReplyOwner& owner)
 {
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "发送删除记录指令:%1"),
-                           RecordCheck::logName(name));
-    return sendAwaited(Msg_Type::RecordedManager, Msg_Cmd::DeleteRecordInfo, U32toByte(name), 0, owner);
+    return m_records->DeleteRecordInfoCmd(name, owner);
 }
 
 bool ProtocolManager::ChangeRecordNoteCmd(uint name, QString note, const ReplyOwner& owner)
 {
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "发送修改记录备注指令:%1 修改内容:%2"),
-                           RecordCheck::logName(name), note);
-    return sendAwaited(Msg_Type::RecordedManager, Msg_Cmd::ChangeRecordNote, U32toByte(name) + note.toUtf8(), 0, owner);
+    return m_records->ChangeRecordNoteCmd(name, note, owner);
 }
 
 void ProtocolManager::GetFreqParameterCmd(uchar first, Freq_Num freq, uchar third)
 {
-    const QByteArray payload = QByteArray(1, char(first)) + blockBytes(freq.Data, sizeof(freq.Data)) + char(third);
-    SendFrame(MakeFrame(Msg_Type::RecordedManager, Msg_Cmd::GetFreqParameter, payload));
+    m_records->GetFreqParameterCmd(first, freq, third);
 }
 
 void ProtocolManager::ParamCalibrationCmd(Msg_Cmd cmd, CalibrationData data)
 {
-    SendFrame(MakeFrame(Msg_Type::RecordedManager, cmd, blockBytes(data.Data, sizeof(data.Data))));
+    m_records->ParamCalibrationCmd(cmd, data);
 }
 
 void ProtocolManager::ParamCalibrationCmd(Msg_Cmd cmd, AttenuationData data)
 {
-    SendFrame(MakeFrame(Msg_Type::RecordedManager, cmd, blockBytes(data.Data, sizeof(data.Data))));
-}
-
-namespace {
-// "yyyyMMdd-hhmmss" in UTC becomes epoch seconds; any other text stays as it is.
-void epochFromStamp(RecordEx& record, const QString& key)
-{
-    const QString text = record.RecordValue(key).toString();
-    if (!text.contains(QLatin1Char('-')))
-        return;
-    // Date and time are read apart: read whole, the text is taken as the PC's local time, which
-    // has no such time inside a daylight-saving gap.
-    const int dash = text.indexOf(QLatin1Char('-'));
-    const QDate date = QDate::fromString(text.left(dash), QStringLiteral("yyyyMMdd"));
-    const QTime time = QTime::fromString(text.mid(dash + 1), QStringLiteral("hhmmss"));
-    if (dash != 8 || !date.isValid() || !time.isValid())
-        return;
-    record.SetRecordValue(key, qint64(QDateTime(date, time, Qt::UTC).toSecsSinceEpoch()));
-}
-} // namespace
-
-void ProtocolManager::ParseRecordedManagerCmd(uchar cmd, const uchar* payload, uint length)
-{
-    // A change of the records that this PC did not ask for edits nothing here: the list is asked
-    // for again, and the instrument's answer is what the pages show.
-    const auto changeAsked = [this, cmd, length] {
-        const bool malformed = !hasLength(Msg_Type::RecordedManager, cmd, length, 1);
-        const OpenRequests::Taken t =
-            m_desk.answer(quint8(Msg_Type::RecordedManager), cmd, OpenRequests::Match(), malformed, false);
-        // Clearing every record that the instrument confirms only after its wait empties lists
-        // whose pages were told nothing in time: those lists are fetched again.
-        if (t.answer == OpenRequests::Answer::Late && !malformed && Msg_Cmd(cmd) == Msg_Cmd::DeleteAllRecord
-            && m_desk.reply().at(0) != 0)
-            emit RecordsChangedUnasked();
-        // An unreadable answer of a change says nothing of what the instrument did: the list does.
-        if (t.answer != OpenRequests::Answer::None && malformed) {
-            m_desk.checkAgain(t.request);
-        }
-        if (t.answer != OpenRequests::Answer::None)
-            return t.answer == OpenRequests::Answer::InTime && !malformed;
-        // The list its check fetches shows what became of it.
-        if (m_desk.table().isChecking(quint8(Msg_Type::RecordedManager), cmd))
-            return false;
-        FileLogger::LogMessage(
-            FileLogger::Warning,
-            QT_TRANSLATE_NOOP("FileLogger", "收到未请求的记录变更应答，重新获取记录列表[类型:%1][指令:%2]"),
-            int(Msg_Type::RecordedManager), cmd);
-        emit RecordsChangedUnasked();
-        return false;
-    };
-    switch (Msg_Cmd(cmd)) {
-    case Msg_Cmd::RecordList: {
-        const quint32 count = length < 4 ? 0 : qFromLittleEndian<quint32>(payload);
-        const bool malformed = !m_desk.reads(OpenRequests::Check::RecordList, m_desk.reply());
-        if (malformed)
-            FileLogger::LogMessage(FileLogger::Error,
-                                   QT_TRANSLATE_NOOP("FileLogger", "记录列表应答长度与数量不符[长度:%1][数量:%2]"),
-                                   length, count);
-        const OpenRequests::Taken t =
-            m_desk.answer(quint8(Msg_Type::RecordedManager), cmd, OpenRequests::Match(), malformed);
-        // The record changes it was to check are lost for now, and checked again after a wait.
-        if (t.answer != OpenRequests::Answer::None && malformed)
-            m_desk.checkFailed(OpenRequests::Check::RecordList, t.request.seq);
-        if (t.answer != OpenRequests::Answer::InTime || malformed)
-            return;
-        // The list names what is on the instrument after every change sent before it was asked;
-        // they are judged once the record-list service has its descriptions too (recordListIn).
-        m_listAnsweredAt = t.request.seq;
-        GetRecordListMsg list;
-        list.Count = count;
-        list.Records.reserve(int(count));
-        for (quint32 i = 0; i < count; ++i) {
-            const uchar* p = payload + 4 + 8 * i;
-            list.Records.append(RecordListEntry{qFromLittleEndian<quint32>(p), qFromLittleEndian<quint32>(p + 4)});
-        }
-        emit RecordListMsg(list);
-        break;
-    }
-    case Msg_Cmd::DeleteAllRecord:
-        if (!changeAsked())
-            return;
-        emit DeleteAllRecordSuccess(payload[0] != 0);
-        break;
-    case Msg_Cmd::FindRecordInfo: {
-        // Nothing is decoded for a reply of a kind nobody waits for.
-        if (!m_desk.waiting(quint8(Msg_Type::RecordedManager), cmd))
-            return;
-        if (!hasLength(Msg_Type::RecordedManager, cmd, length, 1)) {
-            m_desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr, OpenRequests::Match(), true);
-            return;
-        }
-        const uchar result = payload[0];
-        Record record;
-        record.Deserialize(reinterpret_cast<const char*>(payload + 1), int(length - 1));
-        if (!m_desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr,
-                          result == 0 ? nameMatch(record.Name) : OpenRequests::Match()))
-            return;
-        qDebug() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << "Msg_Cmd::FindRecordInfo";
-        RecordEx description;
-        if (result == 0) {
-            description.SetRecordValue(RecordKey::Name, record.Name);
-            description.SetRecordValue(RecordKey::StartTime, record.StartTime);
-            description.SetRecordValue(RecordKey::Duration, record.Duration);
-            description.SetRecordValue(RecordKey::Size, record.Size);
-            description.SetRecordValue(RecordKey::Available, record.Available);
-            description.SetRecordValue(RecordKey::Type, int(record.Type));
-            description.SetRecordValue(RecordKey::Bit, int(record.Bit));
-            description.SetRecordValue(RecordKey::FreqNum, record.Bands.size());
-            description.SetRecordValue(RecordKey::Remark, record.Remark);
-            for (int i = 0; i < record.Bands.size(); ++i)
-                description.setSectionValue(RecordKey::freqSection(i + 1), RecordKey::Num, uint(record.Bands.at(i)));
-        }
-        emit QueryRecordInfo(result, description);
-        break;
-    }
-    case Msg_Cmd::DeleteRecordInfo:
-        if (!changeAsked())
-            return;
-        emit DeleteRecordSuccess(payload[0]);
-        break;
-    case Msg_Cmd::ChangeRecordNote:
-        if (!changeAsked())
-            return;
-        emit ChangeRecordNoteSuccess(payload[0]);
-        break;
-    case Msg_Cmd::FindRecordExInfo: {
-        if (!m_desk.waiting(quint8(Msg_Type::RecordedManager), cmd))
-            return;
-        if (!hasLength(Msg_Type::RecordedManager, cmd, length, 1)) {
-            m_desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr, OpenRequests::Match(), true);
-            return;
-        }
-        const uchar result = payload[0];
-        if (result != 0) {
-            if (m_desk.asked(quint8(Msg_Type::RecordedManager), cmd))
-                emit QueryRecordInfo(result, RecordEx());
-            return;
-        }
-        RecordEx description;
-        description.parseBufferContent(reinterpret_cast<const char*>(payload + 1), int(length - 1));
-        description.BuildIndex();
-        epochFromStamp(description, RecordKey::Name);
-        epochFromStamp(description, RecordKey::StartTime);
-        bool named = false;
-        const uint name = description.RecordValue(RecordKey::Name).toUInt(&named);
-        if (!m_desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr,
-                          named ? nameMatch(name) : OpenRequests::Match()))
-            return;
-        emit QueryRecordInfo(0, description);
-        break;
-    }
-    default:
-        break;
-    }
+    m_records->ParamCalibrationCmd(cmd, data);
 }
 
 // ---- Collect commands -------------------------------------------------------------------------

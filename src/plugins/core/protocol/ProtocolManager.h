@@ -51,6 +51,7 @@ class ConfigMessages;
 class DeviceValues;
 class ExtendMessages;
 class MessagePort;
+class RecordedMessages;
 class UploadDownloadMessages;
 class FrameBuffer;
 class QTimer;
@@ -427,7 +428,6 @@ private:
     void askCheck(OpenRequests::Check check);
     // False, with a log line, when a reply is shorter than the fields it is read by.
     static bool hasLength(Msg_Type type, uchar cmd, uint length, uint needed);
-    void ParseRecordedManagerCmd(uchar cmd, const uchar* payload, uint length);
     // Called on the way down, before NetSuccess(false): capability flags and cached device
     // values of the device configuration become false or invalid here.
     void resetDeviceCapabilities();
@@ -439,6 +439,7 @@ private:
     std::unique_ptr<MessagePort> m_port;
     DeviceConfigStore* m_store = nullptr; // the device-configuration store and the fetch after connecting
     SystemMessages* m_system = nullptr;
+    RecordedMessages* m_records = nullptr;
     CollectMessages* m_collect = nullptr;
     UploadDownloadMessages* m_transfers = nullptr;
     ConfigMessages* m_config = nullptr;
@@ -448,8 +449,6 @@ private:
     int m_stateWaitMs = kReplyWaitMs;
     int m_clearWaitMs = kClearWaitMs;
     int m_listWaitMs = kRecordReplyWaitMs;
-    // The place of the record list, answered in time, whose descriptions the record check waits for.
-    quint64 m_listAnsweredAt = 0;
 
     ControlLink* m_control = nullptr;
     TcpConnect* m_link = nullptr; // the control link's socket thread
