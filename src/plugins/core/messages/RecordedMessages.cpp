@@ -151,9 +151,10 @@ bool RecordedMessages::changeAsked(uchar cmd, uint length)
     // The list its check fetches shows what became of it.
     if (desk.table().isChecking(quint8(Msg_Type::RecordedManager), cmd))
         return false;
-    FileLogger::LogMessage(FileLogger::Warning,
-                           QT_TRANSLATE_NOOP("FileLogger", "收到未请求的记录变更应答，重新获取记录列表[类型:%1][指令:%2]"),
-                           int(Msg_Type::RecordedManager), cmd);
+    FileLogger::LogMessage(
+        FileLogger::Warning,
+        QT_TRANSLATE_NOOP("FileLogger", "收到未请求的记录变更应答，重新获取记录列表[类型:%1][指令:%2]"),
+        int(Msg_Type::RecordedManager), cmd);
     emit RecordsChangedUnasked();
     return false;
 }
