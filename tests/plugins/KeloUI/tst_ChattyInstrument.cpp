@@ -5,7 +5,7 @@
 #include <ConfigSetting.h>
 #include <FileLogger.h>
 #include <InstrumentSim.h>
-#include <MainWindow.h>
+#include <MainWindowUnderTest.h>
 #include <MessageDialog.h>
 #include <ProtocolManager.h>
 #include <SystemLog.h>
@@ -75,7 +75,7 @@ private slots:
 
         ProtocolManager* pm = ProtocolManager::instance();
         QSignalSpy reports(pm, &ProtocolManager::ErrorStopMsg);
-        MainWindow window;
+        MainWindowUnderTest window;
         QVERIFY(UiTest::waitCount(reports, 100, TestTime::ms(30000)));
 
         // Warm up past the status panel's line limit, then hold the next 10000 reports to a
@@ -99,8 +99,6 @@ private slots:
         UiTest::waitCount(down, 1);
         for (QWidget* w : UiTest::visibleWindows(QStringLiteral("MessageDialog")))
             w->hide();
-        delete window.extendPanel();
-        delete window.calibrationWindow();
     }
 };
 

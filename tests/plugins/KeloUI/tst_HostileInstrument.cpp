@@ -5,7 +5,7 @@
 #include <FileLogger.h>
 #include <InstrumentSim.h>
 #include <LinkTest.h>
-#include <MainWindow.h>
+#include <MainWindowUnderTest.h>
 #include <MessageDialog.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
@@ -105,7 +105,7 @@ class tst_HostileInstrument : public QObject
     bool startWindow()
     {
         QSignalSpy state(ProtocolManager::instance(), &ProtocolManager::UpdateDeviceState);
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<MainWindowUnderTest>();
         return waitCount(state, 1);
     }
 

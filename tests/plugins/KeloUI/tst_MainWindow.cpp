@@ -4,7 +4,7 @@
 #include <CollectSet.h>
 #include <ConfigSetting.h>
 #include <InstrumentSim.h>
-#include <MainWindow.h>
+#include <MainWindowUnderTest.h>
 #include <MaskWidget.h>
 #include <MessageDialog.h>
 #include <ParamConfig.h>
@@ -181,7 +181,7 @@ private slots:
         QFETCH(QString, panel);
         QFETCH(QStringList, hiddenPages);
         configure(mode, type, receiver);
-        MainWindow w;
+        MainWindowUnderTest w;
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.findChild<QLabel*>("label_main")->text(), mainLabel);
         for (const QString& name : kNavButtons) {
@@ -211,13 +211,12 @@ private slots:
         QCOMPARE(w.findChild<QToolButton*>("pbn_collectSet")->text(),
                  transponder ? QString("转发设置") : QString("采集设置"));
         QCOMPARE(w.pageStack()->widget(0)->windowTitle(), transponder ? QString("转发设置") : QString("采集设置"));
-        delete w.extendPanel();
     }
 
     void formAndPagesInTheirOrder()
     {
         configure("LEO", "Kelo", QVariant());
-        MainWindow w;
+        MainWindowUnderTest w;
         QVERIFY(!w.isVisible());
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(w.hasMouseTracking());
@@ -261,13 +260,12 @@ private slots:
         QFile log(m_app->logDir() + "/0.log");
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains("[INFO]主界面启动成功\r\n"));
-        delete w.calibrationWindow();
     }
 
     void navigationSelectsPageAndStyle()
     {
         configure("CPCI", "Kelo", QVariant());
-        MainWindow w;
+        MainWindowUnderTest w;
         auto* collect = w.findChild<QToolButton*>("pbn_collectSet");
         auto* playback = w.findChild<QToolButton*>("pbn_playbackSet");
         auto* cn0 = w.findChild<QToolButton*>("pbn_cn0");
@@ -296,8 +294,6 @@ private slots:
         QCOMPARE(w.pageStack()->currentWidget()->objectName(), QStringLiteral("RecordManager"));
         w.OnNavBarCurrentitemChanged(0, "没有这一页");
         QCOMPARE(w.pageStack()->currentWidget()->objectName(), QStringLiteral("RecordManager"));
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     // The page on screen stays marked in the navigation column, in every theme, after its 刷新
@@ -308,14 +304,10 @@ private slots:
         InstrumentSim sim(InstrumentSim::Preset::Test);
         QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
         configure("CPCI", "Kelo", QVariant());
-        MainWindow w;
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         ProtocolManager* pm = ProtocolManager::instance();
-        QSignalSpy state(pm, &ProtocolManager::UpdateDeviceState);
-        pm->ConnectTcp(QStringLiteral("127.0.0.1"), sim.port());
-        QVERIFY(UiTest::waitCount(state, 1, TestTime::ms(20000)));
+        QVERIFY(w.linkTo(sim));
         auto* records = w.findChild<QToolButton*>("pbn_recordmanager");
         auto* other = w.findChild<QToolButton*>("pbn_playbackSet");
         QTest::mouseClick(records, Qt::LeftButton);
@@ -347,8 +339,6 @@ private slots:
         QVERIFY(marked());
         pm->DisConnectTcp();
         UiTest::waitCount(link, 1);
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     void restoredGeometry_data()
@@ -403,7 +393,7 @@ private slots:
         // earlier message is still open: the change reaches the status bar all the same.
         const auto reporter = connect(RunStatus::instance(), &RunStatus::GlobalChangeState, this,
                                       [] { MessageDialog::ShowMessage("上传结果", "上传完成!", 3); });
-        MainWindow w;
+        MainWindowUnderTest w;
         // The change is the instrument's, on a link that is up: offline the PC's own changes
         // say nothing of it.
         w.slot_NetworkConnectState(true);
@@ -428,7 +418,6 @@ private slots:
             }(),
             TestTime::ms(10000));
         RunStatus::instance()->slot_GlobalStatus(SystemState::Idle);
-        delete w.calibrationWindow();
     }
 
     // A window left behind the main window comes back in front, with the focus, when its entry
@@ -453,10 +442,8 @@ private slots:
         QFETCH(int, clicksToOpen);
         configure(mode, "Kelo", QVariant());
         ReceiverDataTransportManager::Instance()->setListenForTest(QHostAddress::LocalHost, 0);
-        MainWindow w;
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         auto* button = w.findChild<QToolButton*>(entry);
         for (int i = 0; i < clicksToOpen; ++i)
             QTest::mouseClick(button, Qt::LeftButton);
@@ -473,8 +460,6 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), opened);
         opened->hide();
         ReceiverDataTransportManager::Instance()->StopReceiverDataTrans();
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     // Run on a real display of a given size (see CMakeLists.txt): the window opens within the
@@ -532,15 +517,8 @@ private slots:
         }
         InstrumentSim sim(InstrumentSim::Preset::Test);
         QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
-        MainWindow w;
-        // Also when a check fails: a panel left behind would hold the next row's ports.
-        auto windows = qScopeGuard([&] {
-            delete w.extendPanel();
-            delete w.calibrationWindow();
-        });
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         ProtocolManager* pm = ProtocolManager::instance();
         auto unlink = qScopeGuard([&] {
             QSignalSpy down(pm, &ProtocolManager::NetSuccess);
@@ -550,9 +528,7 @@ private slots:
             }
         });
         if (linked) {
-            QSignalSpy state(pm, &ProtocolManager::UpdateDeviceState);
-            pm->ConnectTcp(QStringLiteral("127.0.0.1"), sim.port());
-            QVERIFY(UiTest::waitCount(state, 1, TestTime::ms(20000)));
+            QVERIFY(w.linkTo(sim));
         }
         auto within = [&](QWidget* window = nullptr) { return UiTest::offScreen(window ? window : &w); };
         QTRY_COMPARE(within(), QString());
@@ -639,7 +615,7 @@ private slots:
     void scalesWithTheScreen()
     {
         configure("LEO", "Kelo", QVariant());
-        MainWindow w;
+        MainWindowUnderTest w;
         const double factor = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0;
         QCOMPARE(w.scaleFactor(), factor);
         QCOMPARE(w.findChild<QWidget*>("widget_top")->maximumHeight(), int(40 * factor));
@@ -648,13 +624,12 @@ private slots:
         QCOMPARE(w.findChild<QToolButton*>("pbn_systemSet")->minimumWidth(), int(90 * factor));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY(w.width() <= screen.width() && w.height() <= screen.height());
-        delete w.calibrationWindow();
     }
 
     void releaseStoresTheGeometryInDesignUnits()
     {
         configure("LEO", "Kelo", QVariant());
-        MainWindow w;
+        MainWindowUnderTest w;
         w.setMinimumSize(0, 0);
         w.move(12, 34);
         w.resize(int(std::lround(600 * w.scaleFactor())), int(std::lround(400 * w.scaleFactor())));
@@ -669,7 +644,6 @@ private slots:
         QCOMPARE(c->GetInit(ConfigKey::WindowSize).toSize(), QSize(600, 400));
         c->SetInit(ConfigKey::WindowPosition, QVariant());
         c->SetInit(ConfigKey::WindowSize, QVariant());
-        delete w.calibrationWindow();
     }
 
     void linkUpShowsTheWindowAndTheBootScreenReconnects()
@@ -681,7 +655,7 @@ private slots:
         c->SetInit(ConfigKey::NetworkPort, first.serverPort());
         configure("LEO", "Kelo", QVariant());
         QSignalSpy link(ProtocolManager::instance(), &ProtocolManager::NetSuccess);
-        MainWindow w;
+        MainWindowUnderTest w;
         QVERIFY(BootScreen::instance()->isVisible());
         QVERIFY(!w.isVisible());
         QVERIFY(link.wait(TestTime::ms(15000)));
@@ -701,7 +675,6 @@ private slots:
         QVERIFY(accepted.wait(TestTime::ms(15000)));
         QCOMPARE(c->GetInit(ConfigKey::NetworkIp).toString(), QStringLiteral("127.0.0.2"));
         ProtocolManager::instance()->DisConnectTcp();
-        delete w.calibrationWindow();
     }
 
     // Installs translators for the whole application; keep it last.
@@ -714,20 +687,18 @@ private slots:
         configure("LEO", "Kelo", QVariant());
         ConfigSetting::instance()->isEnglish = true;
         {
-            MainWindow w;
+            MainWindowUnderTest w;
             QCOMPARE(w.installedTranslations(), 1);
             QCOMPARE(w.windowTitle(), QStringLiteral("Record and Playback Control"));
             QCOMPARE(w.findChild<QLabel*>("label_3")->text(), QStringLiteral("State:"));
             QCOMPARE(w.findChild<QToolButton*>("pbn_playbackSet")->text(), QStringLiteral("Playback"));
-            delete w.calibrationWindow();
         }
         // No file, no change.
         QVERIFY(QFile::remove(m_app->binDir() + "/translations/english_keloui.qm"));
-        MainWindow w;
+        MainWindowUnderTest w;
         QCOMPARE(w.installedTranslations(), 0);
         QCOMPARE(w.findChild<QLabel*>("label_3")->text(), QStringLiteral("当前状态："));
         ConfigSetting::instance()->isEnglish = false;
-        delete w.calibrationWindow();
     }
 };
 

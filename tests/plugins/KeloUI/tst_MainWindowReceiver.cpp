@@ -3,7 +3,7 @@
 #include "ReceiverTestSupport.h"
 
 #include <ConfigSetting.h>
-#include <MainWindow.h>
+#include <MainWindowUnderTest.h>
 #include <ProtocolManager.h>
 #include <ReceiverCNR.h>
 #include <ReceiverDataTransportManager.h>
@@ -73,7 +73,7 @@ private slots:
 
     void buttonsOpenWindowsAndTheLastCloseStopsTheRelay()
     {
-        MainWindow w;
+        MainWindowUnderTest w;
         QVERIFY(w.receiverManager());
         QTRY_VERIFY_WITH_TIMEOUT(ProtocolManager::instance()->isConnected(), TestTime::ms(15000));
         ReceiverDataTransportManager* relay = ReceiverDataTransportManager::Instance();
@@ -133,7 +133,6 @@ private slots:
 
         ReceiverStar::Instance()->hide();
         ProtocolManager::instance()->DisConnectTcp();
-        delete w.calibrationWindow();
     }
 };
 

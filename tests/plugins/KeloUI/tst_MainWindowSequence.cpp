@@ -4,7 +4,7 @@
 #include <FileLogger.h>
 #include <InstrumentSim.h>
 #include <LinkTest.h>
-#include <MainWindow.h>
+#include <MainWindowUnderTest.h>
 #include <MessageDialog.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
@@ -83,7 +83,7 @@ class tst_MainWindowSequence : public UiTest::SimPageTest
             prepare(*m_sim);
         ConfigSetting::instance()->SetInit(ConfigKey::NetworkPort, m_sim->port());
         QSignalSpy state(ProtocolManager::instance(), &ProtocolManager::UpdateDeviceState);
-        m_window = std::make_unique<MainWindow>();
+        m_window = std::make_unique<MainWindowUnderTest>();
         m_statusAtState.clear();
         connect(ProtocolManager::instance(), &ProtocolManager::UpdateDeviceState, m_window.get(),
                 [this] { m_statusAtState << text("label_SystemStatus"); });

@@ -9,7 +9,7 @@
 #include <Extend518.h>
 #include <FileLogger.h>
 #include <InstrumentSim.h>
-#include <MainWindow.h>
+#include <MainWindowUnderTest.h>
 #include <MaskWidget.h>
 #include <MessageDialog.h>
 #include <OutputPowerAtten.h>
@@ -92,13 +92,6 @@ class tst_Screenshots : public QObject
         QTRY_VERIFY(UiTest::visibleWindows("MessageDialog").isEmpty());
     }
 
-    void openMainWindow(MainWindow& w)
-    {
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-    }
-
 private slots:
     void cleanup() { m_shots.verifyNothingClipped(); }
 
@@ -122,7 +115,7 @@ private slots:
 
     void bootScreenThenMainWindowThenDialog()
     {
-        MainWindow w;
+        MainWindowUnderTest w;
         BootScreen* boot = BootScreen::instance();
         QVERIFY(boot->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(boot));
@@ -161,29 +154,25 @@ private slots:
                                              {text("停止并退出"), text("不停止退出"), text("取消")}, 2),
                  2);
         QVERIFY(UiTest::hasManyColours(withDialog));
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     void mainWindowOnEveryPage()
     {
-        MainWindow w;
-        openMainWindow(w);
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         for (const char* name : {"pbn_collectSet", "pbn_playbackSet", "pbn_recordmanager", "pbn_systemSet"}) {
             QTest::mouseClick(w.findChild<QToolButton*>(name), Qt::LeftButton);
             QCoreApplication::processEvents();
             QVERIFY(UiTest::hasManyColours(
                 m_shots.capture(&w, QStringLiteral("page-") + w.pageStack()->currentWidget()->objectName())));
         }
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     // The longest texts the pages show, each whole in its dialog.
     void messagesWithTheirLongestTexts()
     {
-        MainWindow w;
-        openMainWindow(w);
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         QTest::mouseClick(w.findChild<QToolButton*>("pbn_systemSet"), Qt::LeftButton);
         auto* about = qobject_cast<DeviceAbout*>(w.pageStack()->currentWidget());
         QVERIFY(about);
@@ -266,15 +255,13 @@ private slots:
         captureMessages(QStringLiteral("message-download-failed"), 1);
         MessageDialog::ShowWord(TransferWords::ended(true, TransferWords::End::LinkLost));
         captureMessages(QStringLiteral("message-upload-link-lost"), 1);
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     // Qt's own file dialog, as the update page opens it, speaks the pages' language.
     void fileDialogInChinese()
     {
-        MainWindow w;
-        openMainWindow(w);
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         QFileDialog dialog(&w, QStringLiteral("选择一个更新ZIP包"), m_app->root(), QStringLiteral("ZIP压缩包(*.zip)"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.show();
@@ -289,16 +276,12 @@ private slots:
             QVERIFY(!box->button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("取消")));
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&dialog, QStringLiteral("file-dialog"))));
         dialog.close();
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     void deviceInformationPageWithItsLog()
     {
-        MainWindow w;
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         QTest::mouseClick(w.findChild<QToolButton*>("pbn_systemSet"), Qt::LeftButton);
         QCOMPARE(w.pageStack()->currentWidget()->objectName(), QStringLiteral("DeviceAbout"));
         FileLogger::LogMessage(FileLogger::Info, QStringLiteral("获取设备信息"));
@@ -307,16 +290,12 @@ private slots:
         FileLogger::LogMessage(FileLogger::Debug, QStringLiteral("调试信息"));
         QCoreApplication::processEvents();
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "device-information")));
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     void recordManagerWithRecordsAndAnUpload()
     {
-        MainWindow w;
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         QTest::mouseClick(w.findChild<QToolButton*>("pbn_recordmanager"), Qt::LeftButton);
         auto* page = qobject_cast<RecordManager*>(w.pageStack()->currentWidget());
         QVERIFY(page);
@@ -408,16 +387,12 @@ private slots:
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "record-manager-upload-link-lost")));
         captureMessages(QStringLiteral("message-upload-link-lost-on-the-page"), 1);
         list.clear();
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     void runningCollectionWithItsElapsedTime()
     {
-        MainWindow w;
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         // As if the instrument were connected and reported the run.
         w.slot_NetworkConnectState(true);
         w.slot_statechange(SystemState::Collecting);
@@ -431,24 +406,18 @@ private slots:
         w.slot_NetworkConnectState(false);
         QCoreApplication::processEvents();
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "collecting-link-lost")));
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     void collectionPageAfterTheStartUpSequence()
     {
         InstrumentSim sim(InstrumentSim::Preset::Test);
         QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
-        MainWindow w;
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         auto* page = qobject_cast<CollectSet*>(w.pageStack()->currentWidget());
         QVERIFY(page);
         ProtocolManager* pm = ProtocolManager::instance();
-        QSignalSpy state(pm, &ProtocolManager::UpdateDeviceState);
-        pm->ConnectTcp(QStringLiteral("127.0.0.1"), sim.port());
-        QVERIFY(UiTest::waitCount(state, 1, TestTime::ms(20000)));
+        QVERIFY(w.linkTo(sim));
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QComboBox*>("cbx_band4"), TestTime::ms(10000));
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QToolButton*>("ptn_StartCollect")->isEnabled(), TestTime::ms(10000));
         page->findChild<QTextEdit*>("txt_Note")->setPlainText(QStringLiteral("楼顶天线，晴"));
@@ -457,8 +426,6 @@ private slots:
         QSignalSpy link(pm, &ProtocolManager::NetSuccess);
         pm->DisConnectTcp();
         UiTest::waitCount(link, 1);
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     // The system settings page on its own against the simulated instrument, one picture per tab.
@@ -588,10 +555,8 @@ private slots:
 
     void timeSelectorOverTheMainWindow()
     {
-        MainWindow w;
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         TimeSeletor* selector = TimeSeletor::instance();
         selector->show();
         QVERIFY(QTest::qWaitForWindowExposed(selector));
@@ -608,8 +573,6 @@ private slots:
         QVERIFY(UiTest::hasManyColours(m_shots.capture(selector, "time-selector")));
         selector->close();
         QVERIFY(!MaskWidget::instance()->isVisible());
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     void extensionPanelWithItsReplies()
@@ -670,10 +633,8 @@ private slots:
 
     void playbackPageWithASelectedRecord()
     {
-        MainWindow w;
-        BootScreen::instance()->close();
-        w.OnSkipWaitingConnect();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
         QTest::mouseClick(w.findChild<QToolButton*>("pbn_playbackSet"), Qt::LeftButton);
         auto* page = qobject_cast<PlayBackSet*>(w.pageStack()->currentWidget());
         QVERIFY(page);
@@ -698,8 +659,6 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "playback")));
         records.clear();
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 
     // The "518" panel and the main window against one instrument: the panel's collection shows
@@ -718,8 +677,8 @@ private slots:
         c->configMode = "518";
         QSignalSpy state(ProtocolManager::instance(), &ProtocolManager::UpdateDeviceState);
         {
-            MainWindow w;
-            openMainWindow(w);
+            MainWindowUnderTest w;
+            QVERIFY(w.open());
             QVERIFY(UiTest::waitCount(state, 1, TestTime::ms(20000)));
             auto* panel = qobject_cast<Extend518*>(w.extendPanel());
             QVERIFY(panel);
@@ -758,8 +717,6 @@ private slots:
             QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "records-after-the-panels-collection")));
             panel->close();
             UiTest::disconnect();
-            delete w.extendPanel();
-            delete w.calibrationWindow();
         }
         c->SetInit(ConfigKey::NetworkPort, port);
         c->configMode = "CPCI";
@@ -820,12 +777,9 @@ private slots:
     {
         InstrumentSim sim(InstrumentSim::Preset::Test);
         QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
-        MainWindow w;
-        openMainWindow(w);
-        ProtocolManager* pm = ProtocolManager::instance();
-        QSignalSpy state(pm, &ProtocolManager::UpdateDeviceState);
-        pm->ConnectTcp(QStringLiteral("127.0.0.1"), sim.port());
-        QVERIFY(UiTest::waitCount(state, 1, TestTime::ms(20000)));
+        MainWindowUnderTest w;
+        QVERIFY(w.open());
+        QVERIFY(w.linkTo(sim));
         auto* collect = qobject_cast<CollectSet*>(w.pageStack()->currentWidget());
         QVERIFY(collect);
         QTRY_VERIFY_WITH_TIMEOUT(collect->findChild<QToolButton*>("ptn_StartCollect")->isEnabled(),
@@ -850,8 +804,6 @@ private slots:
         QVERIFY(shown > 0);
         QToolTip::hideText();
         UiTest::disconnect();
-        delete w.extendPanel();
-        delete w.calibrationWindow();
     }
 };
 

@@ -6,7 +6,7 @@
 #include <ConfigSetting.h>
 #include <DeviceAbout.h>
 #include <LocalRecordStore.h>
-#include <MainWindow.h>
+#include <MainWindowUnderTest.h>
 #include <PlayBackSet.h>
 #include <ProtocolManager.h>
 #include <ReceiverCNR.h>
@@ -112,7 +112,7 @@ private slots:
     {
         UiTest::DialogRecorder dialogs;
         dialogs.answer = QDialogButtonBox::Yes;
-        MainWindow w;
+        MainWindowUnderTest w;
         QTRY_VERIFY_WITH_TIMEOUT(ProtocolManager::instance()->isConnected(), TestTime::ms(20000));
         w.resize(1366, 768);
         w.show();
@@ -231,7 +231,6 @@ private slots:
         shot(&w, "main-window");
 
         ProtocolManager::instance()->DisConnectTcp();
-        delete w.calibrationWindow();
     }
 };
 
