@@ -76,39 +76,49 @@ private slots:
         QCOMPARE(int(w.window.cursor().shape()), cursor);
     }
 
-    void cornerPressGrowsTheWindowByTheMove()
+    // A press and one move: what the press sets, and where the move leaves the window.
+    void pressThenMove_data()
     {
-        Window w;
-        FramelessHelper h(&w.window);
-        h.setDragArea(w.bar);
-        press(h, QPoint(397, 297), QPoint(497, 397));
-        moveTo(h, QPoint(507, 417));
-        QCOMPARE(w.window.size(), QSize(410, 320));
-        QCOMPARE(w.window.pos(), QPoint(100, 100));
-        QCOMPARE(h.lastPosition(), QPoint(507, 417));
+        QTest::addColumn<int>("cursorBefore");
+        QTest::addColumn<QPoint>("local");
+        QTest::addColumn<QPoint>("global");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<bool>("dragging");
+        QTest::addColumn<QPoint>("move");
+        QTest::addColumn<QRect>("geometry");
+        const QRect unmoved(100, 100, 400, 300);
+        QTest::newRow("corner press grows the window by the move")
+            << int(Qt::ArrowCursor) << QPoint(397, 297) << QPoint(497, 397) << int(Qt::SizeAllCursor) << false
+            << QPoint(507, 417) << QRect(100, 100, 410, 320);
+        QTest::newRow("top band inside the bar neither moves nor resizes")
+            << int(Qt::ArrowCursor) << QPoint(200, 3) << QPoint(300, 103) << int(Qt::ArrowCursor) << true
+            << QPoint(330, 150) << unmoved;
+        QTest::newRow("left edge does nothing on a plain window")
+            << int(Qt::IBeamCursor) << QPoint(2, 150) << QPoint(102, 250) << int(Qt::IBeamCursor) << false
+            << QPoint(80, 250) << unmoved;
+        QTest::newRow("press outside the bar only sets the arrow")
+            << int(Qt::IBeamCursor) << QPoint(200, 150) << QPoint(300, 250) << int(Qt::ArrowCursor) << false
+            << QPoint(350, 300) << unmoved;
     }
-
-    void topBandInsideTheBarNeitherMovesNorResizes()
+    void pressThenMove()
     {
+        QFETCH(int, cursorBefore);
+        QFETCH(QPoint, local);
+        QFETCH(QPoint, global);
+        QFETCH(int, cursor);
+        QFETCH(bool, dragging);
+        QFETCH(QPoint, move);
+        QFETCH(QRect, geometry);
         Window w;
+        w.window.setCursor(Qt::CursorShape(cursorBefore));
         FramelessHelper h(&w.window);
         h.setDragArea(w.bar);
-        press(h, QPoint(200, 3), QPoint(300, 103));
-        QVERIFY(h.dragging());
-        moveTo(h, QPoint(330, 150));
-        QCOMPARE(w.window.geometry(), QRect(100, 100, 400, 300));
-    }
-
-    void leftEdgeDoesNothingOnAPlainWindow()
-    {
-        Window w;
-        w.window.setCursor(Qt::IBeamCursor);
-        FramelessHelper h(&w.window);
-        h.setDragArea(w.bar);
-        press(h, QPoint(2, 150), QPoint(102, 250));
-        QCOMPARE(w.window.cursor().shape(), Qt::IBeamCursor);
-        moveTo(h, QPoint(80, 250));
-        QCOMPARE(w.window.geometry(), QRect(100, 100, 400, 300));
+        press(h, local, global);
+        QCOMPARE(int(w.window.cursor().shape()), cursor);
+        QCOMPARE(h.dragging(), dragging);
+        moveTo(h, move);
+        QCOMPARE(w.window.geometry(), geometry);
+        QCOMPARE(h.lastPosition(), move);
     }
 
     void pressInTheBarDragsUntilRelease()
@@ -124,19 +134,6 @@ private slots:
         QVERIFY(!h.dragging());
         moveTo(h, QPoint(400, 200));
         QCOMPARE(w.window.pos(), QPoint(130, 120));
-    }
-
-    void pressOutsideTheBarOnlySetsTheArrow()
-    {
-        Window w;
-        w.window.setCursor(Qt::IBeamCursor);
-        FramelessHelper h(&w.window);
-        h.setDragArea(w.bar);
-        press(h, QPoint(200, 150), QPoint(300, 250));
-        QCOMPARE(w.window.cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(!h.dragging());
-        moveTo(h, QPoint(350, 300));
-        QCOMPARE(w.window.geometry(), QRect(100, 100, 400, 300));
     }
 
     void resizeIsBoundedByTheMinimumSize()
