@@ -89,33 +89,41 @@ private slots:
             QCOMPARE(BootScreen::normalisedAddress(text), stored);
     }
 
-    void validAddressIsStoredAndAsksToReconnect()
+    // The addresses typed on the address page, each followed by a press of 修改: the last one
+    // decides.
+    void changedAddress_data()
     {
-        BootScreen* boot = BootScreen::instance();
-        pages()->setCurrentIndex(1);
-        QSignalSpy change(boot, &BootScreen::ChangeConnectIP);
-        addressEdit()->setText("127.000.000.002");
-        QTest::mouseClick(boot->findChild<QPushButton*>("pbn_ChangeIP"), Qt::LeftButton);
-        QCOMPARE(change.count(), 1);
-        QCOMPARE(pages()->currentIndex(), 0);
-        QSettings ini(m_app->configFile(), QSettings::IniFormat);
-        QCOMPARE(ini.value("Network/IP").toString(), QStringLiteral("127.0.0.2"));
-        QCOMPARE(addressEdit()->styleSheet(), QString());
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("stored"); // empty: the stored address stays
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("tip");
+        const QString red = QStringLiteral("border:1px solid #f50000");
+        QTest::newRow("valid address is stored and asks to reconnect")
+            << QStringList{"127.000.000.002"} << "127.0.0.2" << QString() << QString();
+        QTest::newRow("invalid address is marked and not stored")
+            << QStringList{"192.168.1.256"} << QString() << red << "IP不合法";
     }
-
-    void invalidAddressIsMarkedAndNotStored()
+    void changedAddress()
     {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, mark);
+        QFETCH(QString, tip);
         BootScreen* boot = BootScreen::instance();
         pages()->setCurrentIndex(1);
         QSignalSpy change(boot, &BootScreen::ChangeConnectIP);
-        addressEdit()->setText("192.168.1.256");
-        QTest::mouseClick(boot->findChild<QPushButton*>("pbn_ChangeIP"), Qt::LeftButton);
-        QCOMPARE(change.count(), 0);
-        QCOMPARE(pages()->currentIndex(), 1);
-        QCOMPARE(addressEdit()->styleSheet(), QStringLiteral("border:1px solid #f50000"));
-        QCOMPARE(addressEdit()->toolTip(), QStringLiteral("IP不合法"));
+        const QString before = ConfigSetting::instance()->GetInit(ConfigKey::NetworkIp).toString();
+        for (const QString& address : typed) {
+            addressEdit()->setText(address);
+            QTest::mouseClick(boot->findChild<QPushButton*>("pbn_ChangeIP"), Qt::LeftButton);
+        }
+        const bool taken = !stored.isEmpty();
+        QCOMPARE(change.count(), taken ? 1 : 0);
+        QCOMPARE(pages()->currentIndex(), taken ? 0 : 1);
+        QCOMPARE(addressEdit()->styleSheet(), mark);
+        QCOMPARE(addressEdit()->toolTip(), tip);
         QSettings ini(m_app->configFile(), QSettings::IniFormat);
-        QCOMPARE(ini.value("Network/IP").toString(), QStringLiteral("127.0.0.2"));
+        QCOMPARE(ini.value("Network/IP").toString(), taken ? stored : before);
     }
 
     void linkUpClosesTheScreenEvenOnTheAddressPage()
