@@ -116,6 +116,9 @@ void BootScreen::on_pbn_ChangeIP_clicked()
         ui->lineEdit_IP->setToolTip(tr("IP不合法"));
         return;
     }
+    // The red mark of an earlier refused address would still call this one invalid.
+    ui->lineEdit_IP->setStyleSheet(QString());
+    ui->lineEdit_IP->setToolTip(QString());
     ConfigSetting::instance()->SetInit(ConfigKey::NetworkIp, InstrumentAddress::normalised(text));
     emit ChangeConnectIP();
     ui->stackedWidget->setCurrentIndex(0);

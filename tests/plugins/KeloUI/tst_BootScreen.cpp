@@ -102,6 +102,8 @@ private slots:
             << QStringList{"127.000.000.002"} << "127.0.0.2" << QString() << QString();
         QTest::newRow("invalid address is marked and not stored")
             << QStringList{"192.168.1.256"} << QString() << red << "IP不合法";
+        QTest::newRow("valid address after an invalid one clears the mark")
+            << QStringList{"192.168.1.256", "127.0.0.3"} << "127.0.0.3" << QString() << QString();
     }
     void changedAddress()
     {
