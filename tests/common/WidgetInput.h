@@ -2,8 +2,11 @@
 
 // What the widget tests hand a widget and read back, without a window manager in between.
 
+#include <SimpleDropEvent.h>
+
 #include <QApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -26,6 +29,20 @@ inline QImage painted(QWidget* w)
     img.fill(Qt::transparent);
     w->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
     return img;
+}
+
+// Drops `text` on `target` through the drop filter that `owner` holds, as the application's
+// routing would during a drag, which a test cannot run. False when `owner` holds no drop filter
+// or the filter left the drop alone.
+inline bool dropText(QObject* owner, QObject* target, const QString& text)
+{
+    QMimeData mime;
+    mime.setText(text);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    for (QObject* o : owner->children())
+        if (dynamic_cast<SimpleDropEvent*>(o))
+            return o->eventFilter(target, &drop);
+    return false;
 }
 
 } // namespace WidgetInput

@@ -8,15 +8,14 @@
 #include <ProtocolManager.h>
 #include <RecordImport.h>
 #include <RecordImportCopy.h>
-#include <SimpleDropEvent.h>
 #include <StandardMessageBox.h>
 #include <TcpConnect.h>
 #include <TestTime.h>
+#include <WidgetInput.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -681,17 +680,7 @@ private slots:
         const QString a = file("a.dat", kMiB);
         const QString b = file("b.dat", kMiB);
         auto* table = child<QTableWidget>(w, "tableWidget");
-        QMimeData mime;
-        mime.setText(QStringLiteral("file://") + a + QStringLiteral("\n"));
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        // The application routes a drop only to the target of a running drag, so the test hands
-        // it to the table's filter as the routing would.
-        QObject* filter = nullptr;
-        for (QObject* o : table->children())
-            if (dynamic_cast<SimpleDropEvent*>(o))
-                filter = o;
-        QVERIFY(filter);
-        QVERIFY(filter->eventFilter(table->viewport(), &drop));
+        QVERIFY(WidgetInput::dropText(table, table->viewport(), QStringLiteral("file://") + a + QStringLiteral("\n")));
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 0)->text(), a);
 

@@ -5,17 +5,16 @@
 #include <DeviceAbout.h>
 #include <FtpTestServer.h>
 #include <ProtocolManager.h>
-#include <SimpleDropEvent.h>
 #include <SystemLog.h>
 #include <SystemSet2.h>
 #include <TcpConnect.h>
 #include <TestTime.h>
 #include <UpdateTransport.h>
+#include <WidgetInput.h>
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -282,18 +281,9 @@ private slots:
         const QString first = m_app->root() + "/drop one.zip";
         QVERIFY(makePackage(first, {"zynq"}));
         auto* field = child<QLineEdit>(page, "lineEdit_update_file");
-        QMimeData mime;
-        mime.setText(QUrl::fromLocalFile(first).toString() + "\r\n" + QUrl::fromLocalFile("/elsewhere/b.zip").toString()
-                     + "\r\n");
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        // The application routes a drop only to the target of a running drag, so the test hands
-        // it to the page's filter as the routing would.
-        QObject* filter = nullptr;
-        for (QObject* o : field->children())
-            if (dynamic_cast<SimpleDropEvent*>(o))
-                filter = o;
-        QVERIFY(filter);
-        QVERIFY(filter->eventFilter(field, &drop));
+        QVERIFY(WidgetInput::dropText(field, field,
+                                      QUrl::fromLocalFile(first).toString() + "\r\n"
+                                          + QUrl::fromLocalFile("/elsewhere/b.zip").toString() + "\r\n"));
         QVERIFY(dialogs.requests.isEmpty());
         QCOMPARE(field->text(), first);
         QCOMPARE(child<QLabel>(page, "label_updatetype")->text(), QStringLiteral("采集卡更新包(无脚本)"));
