@@ -15,6 +15,23 @@ namespace {
 const QByteArray kHeartbeatRequest = QByteArray::fromHex("CCAABBFF010002000000010101000000"
                                                          "01"
                                                          "8A5C29E1");
+// The answer to it from a simulator of source 5: accepted, charging 1, power 80; CRC bytes from
+// crcmod's crc-32-mpeg.
+const QByteArray kHeartbeatReply = QByteArray::fromHex("CCAABBFF010002000000010104000000"
+                                                       "01050150"
+                                                       "F91C0A82");
+
+// Connects the PC's end to a simulator listening on the port of 127.0.0.1.
+bool connectPc(QTcpSocket& pc, quint16 port)
+{
+    pc.connectToHost(QHostAddress::LocalHost, port);
+    return pc.waitForConnected(TestTime::ms(5000));
+}
+// Starts the simulator on 127.0.0.1 and connects the PC's end to it.
+bool listenAndConnect(InstrumentSim& sim, QTcpSocket& pc)
+{
+    return sim.listen(QHostAddress::LocalHost, 0) && connectPc(pc, sim.port());
+}
 
 QByteArray readFrames(QTcpSocket& s, int count)
 {
@@ -108,38 +125,30 @@ private slots:
         QVERIFY(!f.crcGood);
     }
 
-    void answersHeartbeatAndLogsRequest()
+    // Each heartbeat is logged as a request; the first `withheld` go unanswered, and the one
+    // sent after them is answered.
+    void heartbeatReplies_data()
     {
-        InstrumentSim sim(InstrumentSim::Preset::Test);
-        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
-        sim.profile().sourceId = 5;
-        QTcpSocket pc;
-        pc.connectToHost(QHostAddress::LocalHost, sim.port());
-        QVERIFY(pc.waitForConnected(5000));
-        QSignalSpy requests(&sim, &InstrumentSim::requestReceived);
-        pc.write(kHeartbeatRequest);
-        QVERIFY(requests.wait(5000));
-        QCOMPARE(sim.requests().size(), 1);
-        QCOMPARE(sim.requests().at(0).payload, QByteArray(1, '\x01'));
-        // Accepted, source 5, charging 1, power 80; CRC bytes from crcmod's crc-32-mpeg.
-        QCOMPARE(readFrames(pc, 1), QByteArray::fromHex("CCAABBFF010002000000010104000000"
-                                                        "01050150"
-                                                        "F91C0A82"));
+        QTest::addColumn<int>("withheld");
+        QTest::newRow("answers heartbeat and logs request") << 0;
+        QTest::newRow("withholds heartbeat replies on request") << 1;
     }
-
-    void withholdsHeartbeatRepliesOnRequest()
+    void heartbeatReplies()
     {
+        QFETCH(int, withheld);
+        const int sent = withheld + 1;
         InstrumentSim sim(InstrumentSim::Preset::Test);
-        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
-        sim.faults().skipHeartbeats = 1;
+        sim.profile().sourceId = 5;
+        sim.faults().skipHeartbeats = withheld;
         QTcpSocket pc;
-        pc.connectToHost(QHostAddress::LocalHost, sim.port());
-        QVERIFY(pc.waitForConnected(5000));
+        QVERIFY(listenAndConnect(sim, pc));
         QSignalSpy requests(&sim, &InstrumentSim::requestReceived);
-        pc.write(kHeartbeatRequest + kHeartbeatRequest);
-        while (requests.count() < 2 && requests.wait(5000)) {}
-        const QByteArray replies = readFrames(pc, 1);
-        QCOMPARE(replies.size(), 24);
+        pc.write(kHeartbeatRequest.repeated(sent));
+        while (requests.count() < sent && requests.wait(5000)) {}
+        QCOMPARE(sim.requests().size(), sent);
+        for (const InstrumentSim::Request& r : sim.requests())
+            QCOMPARE(r.payload, QByteArray(1, '\x01'));
+        QCOMPARE(readFrames(pc, 1), kHeartbeatReply);
         QSignalSpy ready(&pc, &QIODevice::readyRead);
         QVERIFY(!ready.wait(200));
     }
@@ -147,11 +156,9 @@ private slots:
     void sendsOneStateReportBeforeTheNamedReply()
     {
         InstrumentSim sim;
-        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
         sim.faults().stateReportBefore = 1;
         QTcpSocket pc;
-        pc.connectToHost(QHostAddress::LocalHost, sim.port());
-        QVERIFY(pc.waitForConnected(5000));
+        QVERIFY(listenAndConnect(sim, pc));
         pc.write(kHeartbeatRequest);
         // The idle report (state 1, value 0) unasked, then the heartbeat reply.
         const QByteArray both = readFrames(pc, 2);
@@ -188,7 +195,6 @@ private slots:
         QFETCH(int, requests);
         QFETCH(QList<int>, replies);
         InstrumentSim sim(InstrumentSim::Preset::Test);
-        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
         sim.handler<RecordHandler>()->seed(3);
         QVERIFY(!sim.setKindFault(QStringLiteral("drop:2:1")));
         QVERIFY(!sim.setKindFault(QStringLiteral("lose:2")));
@@ -196,8 +202,7 @@ private slots:
         QVERIFY(!sim.setKindFault(QStringLiteral("slow:2:1")));
         QVERIFY(sim.setKindFault(fault));
         QTcpSocket pc;
-        pc.connectToHost(QHostAddress::LocalHost, sim.port());
-        QVERIFY(pc.waitForConnected(5000));
+        QVERIFY(listenAndConnect(sim, pc));
         SimFrame request;
         request.type = 2;
         request.cmd = 1;
@@ -226,13 +231,9 @@ private slots:
         // Whatever the chunks the PC happens to read, after each burst its buffer is empty, so
         // the heartbeat reply that follows is taken whole.
         HostileSender hostile(7);
-        hostile.remember(QByteArray::fromHex("CCAABBFF010002000000010104000000"
-                                             "01050150"
-                                             "F91C0A82"));
+        hostile.remember(kHeartbeatReply);
         QRandomGenerator chunks(11);
-        const QByteArray reply = QByteArray::fromHex("CCAABBFF010002000000010104000000"
-                                                     "01050150"
-                                                     "F91C0A82");
+        const QByteArray& reply = kHeartbeatReply;
         PcReceiver pc;
         for (int round = 0; round < 300; ++round) {
             const QByteArray junk = hostile.burst(int(chunks.bounded(1, 40)));
@@ -253,15 +254,11 @@ private slots:
     void hostileModeSendsJunkAfterEachHeartbeatReply()
     {
         InstrumentSim sim(InstrumentSim::Preset::Test);
-        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
         sim.profile().sourceId = 5;
         sim.faults().hostile = 25;
         QTcpSocket pc;
-        pc.connectToHost(QHostAddress::LocalHost, sim.port());
-        QVERIFY(pc.waitForConnected(5000));
-        const QByteArray reply = QByteArray::fromHex("CCAABBFF010002000000010104000000"
-                                                     "01050150"
-                                                     "F91C0A82");
+        QVERIFY(listenAndConnect(sim, pc));
+        const QByteArray& reply = kHeartbeatReply;
         for (int beat = 1; beat <= 3; ++beat) {
             pc.write(kHeartbeatRequest);
             // The reply first, right as always, then the junk and its filler.
@@ -296,8 +293,7 @@ private slots:
         const quint16 port = quint16(banner.mid(banner.lastIndexOf(':') + 1).trimmed().toUInt());
         QVERIFY(port != 0);
         QTcpSocket pc;
-        pc.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(pc.waitForConnected(TestTime::ms(5000)));
+        QVERIFY(connectPc(pc, port));
         pc.write(kHeartbeatRequest);
         QCOMPARE(readFrames(pc, 1).size(), 24);
         sim.kill();
