@@ -158,6 +158,17 @@ class tst_PlayBackSet : public QObject
         pm()->setStateWaitForTest(TestTime::ms(fault == CheckLost ? 1000 : ProtocolManager::kReplyWaitMs));
         return fault != LinkDown || UiTest::dropLink(*m_sim);
     }
+    // Presses 开始回放 or 停止回放 with the fault in place and waits until the page tells
+    // something: a refusal once the instrument's answer is in, a time-out once its check ran (a
+    // quick check may tell its finding right after the time-out).
+    bool pressUntilTold(Fault fault, void (PlayBackSet::*press)(), const UiTest::DialogRecorder& dialogs,
+                        QSignalSpy& results)
+    {
+        (m_page.get()->*press)();
+        if (fault == Refused && !UiTest::waitCount(results, 1))
+            return false;
+        return UiTest::waitUntil([&] { return !dialogs.requests.isEmpty(); }, TestTime::ms(10000));
+    }
 
 private slots:
     void initTestCase()
@@ -336,11 +347,7 @@ private slots:
         m_sim->clearRequests();
         UiTest::DialogRecorder dialogs;
         QSignalSpy results(pm(), &ProtocolManager::ControlResult);
-        m_page->on_tbn_startplayback_clicked();
-        if (fault == Refused)
-            QVERIFY(UiTest::waitCount(results, 1));
-        // A quick check may tell its finding right after the time-out.
-        QTRY_VERIFY_WITH_TIMEOUT(dialogs.requests.size() >= 1, TestTime::ms(10000));
+        QVERIFY(pressUntilTold(fault, &PlayBackSet::on_tbn_startplayback_clicked, dialogs, results));
         QCOMPARE(dialogs.requests.first().title, title);
         QCOMPARE(dialogs.requests.first().text, message);
         // A time-out is not a failure: it is being checked.
@@ -488,11 +495,7 @@ private slots:
             QVERIFY(!m_page->isPolling());
         UiTest::DialogRecorder dialogs;
         QSignalSpy results(pm(), &ProtocolManager::ControlResult);
-        m_page->on_tbn_stopplayback_clicked();
-        if (fault == Refused)
-            QVERIFY(UiTest::waitCount(results, 1));
-        // A quick check may tell its finding right after the time-out.
-        QTRY_VERIFY_WITH_TIMEOUT(dialogs.requests.size() >= 1, TestTime::ms(10000));
+        QVERIFY(pressUntilTold(fault, &PlayBackSet::on_tbn_stopplayback_clicked, dialogs, results));
         QCOMPARE(dialogs.requests.first().title,
                  fault == Silent ? QStringLiteral("停止回放") : QStringLiteral("停止回放失败"));
         QCOMPARE(dialogs.requests.first().text, message);
@@ -818,6 +821,13 @@ private slots:
         QCOMPARE(spin->maximum(), 60);
         QCOMPARE(slider->maximum(), 60);
         QSignalSpy reports(pm(), &ProtocolManager::AttenuationPowerChanged);
+        const auto sent = [this] { return payloads(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower); };
+        // The instrument reports a value of its own; the report has reached the page once the
+        // spy has seen `count` in all.
+        const auto report = [&](const char* hex, int count) {
+            LinkTest::sendReport(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower, QByteArray::fromHex(hex));
+            return UiTest::waitCount(reports, count);
+        };
         spin->setValue(29);
         QVERIFY(UiTest::waitCount(reports, 1)); // the instrument's echo of 29
         m_sim->clearRequests();
@@ -825,40 +835,34 @@ private slots:
         spin->stepUp();
         QCOMPARE(slider->value(), 30);
         QVERIFY(UiTest::waitCount(reports, 2));
-        QCOMPARE(payloads(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower),
-                 (QList<QByteArray>{QByteArray::fromHex("ff1e000000")}));
+        QCOMPARE(sent(), (QList<QByteArray>{QByteArray::fromHex("ff1e000000")}));
 
         // A report sets both controls and sends nothing back.
         m_sim->clearRequests();
-        LinkTest::sendReport(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower, QByteArray::fromHex("ff19000000"));
-        QVERIFY(UiTest::waitCount(reports, 3));
+        QVERIFY(report("ff19000000", 3));
         QCOMPARE(spin->value(), 25);
         QCOMPARE(slider->value(), 25);
         QVERIFY(!PlayBackSet::isMarked(spin) && !PlayBackSet::isMarked(slider));
         // A report of the value already shown changes nothing, and the user's next change
         // still goes out.
-        LinkTest::sendReport(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower, QByteArray::fromHex("ff19000000"));
-        QVERIFY(UiTest::waitCount(reports, 4));
+        QVERIFY(report("ff19000000", 4));
         QVERIFY(askState());
-        QVERIFY(payloads(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower).isEmpty());
+        QVERIFY(sent().isEmpty());
         spin->setValue(26);
         QVERIFY(UiTest::waitCount(reports, 5));
-        QCOMPARE(payloads(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower),
-                 (QList<QByteArray>{QByteArray::fromHex("ff1a000000")}));
+        QCOMPARE(sent(), (QList<QByteArray>{QByteArray::fromHex("ff1a000000")}));
         // Values past the range are shown at its end.
         m_sim->clearRequests();
-        LinkTest::sendReport(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower, QByteArray::fromHex("ff4b000000"));
-        QVERIFY(UiTest::waitCount(reports, 6));
+        QVERIFY(report("ff4b000000", 6));
         QCOMPARE(spin->value(), 60);
         QVERIFY(askState());
-        QVERIFY(payloads(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower).isEmpty());
+        QVERIFY(sent().isEmpty());
 
         // The slider goes through the spin box: one command per value.
         slider->setValue(58);
         QVERIFY(UiTest::waitRequest(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower));
         QCOMPARE(spin->value(), 58);
-        QCOMPARE(payloads(*m_sim, Msg_Type::Collect, Msg_Cmd::AttenuationPower),
-                 (QList<QByteArray>{QByteArray::fromHex("ff3a000000")}));
+        QCOMPARE(sent(), (QList<QByteArray>{QByteArray::fromHex("ff3a000000")}));
     }
 
     void outputChannelsGoOutAtOnceAndBeforeAStart()
