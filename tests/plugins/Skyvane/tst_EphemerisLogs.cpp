@@ -155,6 +155,8 @@ struct Stored
 
 } // namespace
 
+Q_DECLARE_METATYPE(Place)
+
 class tst_EphemerisLogs : public QObject
 {
     Q_OBJECT
@@ -242,56 +244,58 @@ private slots:
         checkPlaces(bd3Record, bd3, bd3Values);
     }
 
-    void glonassAndGalileoByPosition()
+    // The GLONASS and Galileo logs: each field where the record tables put it.
+    void glonassAndGalileoByPosition_data()
     {
-        H parser;
-        Stored s(parser);
         QByteArrayList glo;
         for (int f = 0; f < 29; ++f)
             glo << QByteArray::number(f + 100);
         glo[0] = "1";
         glo[12] = "-14371.6303711";
         glo[28] = "-7";
-        parser.ParseData(makeLog("GLOEPHA", glo));
-        QCOMPARE(s.glo.size(), 1);
-        QCOMPARE(s.glo.first().keys(), QList<unsigned char>{38});
-        const QByteArray g = bytesOf(s.glo.first().value(38));
-        QCOMPARE(g.size(), 163);
-        checkPlaces(g,
-                    {{0, 19, 'w'},
-                     {2, 23, 'b'},
-                     {5, 27, 'i'},
-                     {7, 35, 'w'},
-                     {9, 38, 'b'},
-                     {11, 43, 'i'},
-                     {12, 47, 'd'},
-                     {23, 135, 'd'},
-                     {24, 143, 'i'},
-                     {28, 159, 'i'}},
-                    glo);
-
         QByteArrayList gal;
         for (int f = 0; f < 38; ++f)
             gal << QByteArray::number(f + 1);
         gal[0] = "36";
         gal[37] = "0.000000000000532907051820075";
-        parser.ParseData(makeLog("GALEPHA", gal));
-        QCOMPARE(s.gal.size(), 1);
-        const QByteArray a = bytesOf(s.gal.first().value(36));
-        QCOMPARE(a.size(), 239);
-        checkPlaces(a,
-                    {{0, 19, 'i'},
-                     {2, 27, 'i'},
-                     {3, 31, 'b'},
-                     {10, 38, 'b'},
-                     {12, 43, 'i'},
-                     {13, 47, 'd'},
-                     {27, 159, 'd'},
-                     {28, 167, 'i'},
-                     {31, 187, 'd'},
-                     {32, 195, 'i'},
-                     {37, 231, 'd'}},
-                    gal);
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QByteArrayList>("fields");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QVector<Place>>("places");
+        QTest::newRow("GLONASS") << QByteArray("GLOEPHA") << glo << 38 << 163
+                                 << QVector<Place>{{0, 19, 'w'},   {2, 23, 'b'},  {5, 27, 'i'},  {7, 35, 'w'},
+                                                   {9, 38, 'b'},   {11, 43, 'i'}, {12, 47, 'd'}, {23, 135, 'd'},
+                                                   {24, 143, 'i'}, {28, 159, 'i'}};
+        QTest::newRow("Galileo") << QByteArray("GALEPHA") << gal << 36 << 239
+                                 << QVector<Place>{{0, 19, 'i'},   {2, 27, 'i'},   {3, 31, 'b'},   {10, 38, 'b'},
+                                                   {12, 43, 'i'},  {13, 47, 'd'},  {27, 159, 'd'}, {28, 167, 'i'},
+                                                   {31, 187, 'd'}, {32, 195, 'i'}, {37, 231, 'd'}};
+    }
+    void glonassAndGalileoByPosition()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(QByteArrayList, fields);
+        QFETCH(int, key);
+        QFETCH(int, size);
+        QFETCH(QVector<Place>, places);
+        H parser;
+        Stored s(parser);
+        parser.ParseData(makeLog(log, fields));
+        // One store of one satellite, under the number the log gives.
+        QList<unsigned char> keys;
+        QByteArray record;
+        if (log == "GLOEPHA" && s.glo.size() == 1) {
+            keys = s.glo.first().keys();
+            record = bytesOf(s.glo.first().value(key));
+        } else if (log == "GALEPHA" && s.gal.size() == 1) {
+            keys = s.gal.first().keys();
+            record = bytesOf(s.gal.first().value(key));
+        }
+        QCOMPARE(s.total(), 1);
+        QCOMPARE(keys, QList<unsigned char>{static_cast<unsigned char>(key)});
+        QCOMPARE(record.size(), size);
+        checkPlaces(record, places, fields);
     }
 
     void rejected_data()
