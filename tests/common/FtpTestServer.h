@@ -42,6 +42,15 @@ struct FtpTestServerOptions
     bool readOnly = false;
     // pyftpdlib answers a refused login after this many seconds (vsftpd: PAM's own delay).
     double authFailedDelay = 3.0;
+
+    // A server of the user and password the firmware upload logs in with: "wyke" on the
+    // instrument, "mint-oaf" on a CPCI card.
+    static FtpTestServerOptions loginWith(const QString& password)
+    {
+        FtpTestServerOptions o;
+        o.password = password;
+        return o;
+    }
 };
 Q_DECLARE_METATYPE(FtpTestServerOptions::Kind)
 

@@ -44,6 +44,14 @@ bool makePackage(const QString& path, const QStringList& entries, int blob = 0, 
     return TestFiles::python(QStringList{"-c", py, path, QString::number(blob), QString::number(exactSize)} + entries)
         .ok;
 }
+
+// The upload aimed at the FTP server on 127.0.0.1 and the port, with the package chosen.
+bool aim(UpdateTransport& update, quint16 port, const QString& package)
+{
+    update.setFtpPort(port);
+    return update.SetUpdateFile(package);
+}
+
 } // namespace
 
 class tst_UpdateTransport : public QObject
@@ -178,9 +186,8 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, remote);
         ConfigSetting::instance()->configMode = configMode;
-        FtpTestServer::Options options;
-        options.password = password;
-        FtpTestServer server(m_app->root() + "/srv-" + QString(QTest::currentDataTag()).replace(' ', '-'), options);
+        FtpTestServer server(m_app->root() + "/srv-" + QString(QTest::currentDataTag()).replace(' ', '-'),
+                             FtpTestServer::Options::loginWith(password));
         QVERIFY(server.isRunning());
         // An old package on the instrument is replaced.
         QDir().mkpath(server.root() + "/opt/update");
@@ -192,8 +199,7 @@ private slots:
         const QString path = m_app->root() + "/" + entry + ".zip";
         QVERIFY(makePackage(path, {entry, "install.sh"}, 300000));
         UpdateTransport update;
-        update.setFtpPort(server.port());
-        QVERIFY(update.SetUpdateFile(path));
+        QVERIFY(aim(update, server.port(), path));
         QVERIFY(update.getHaveShell());
         QueuedSignalSpy result(&update, &UpdateTransport::ftpTransportResult);
         QList<qint64> sent;
@@ -220,16 +226,13 @@ private slots:
 
     void packageOfExactlyOneChunk()
     {
-        FtpTestServer::Options options;
-        options.password = "wyke";
-        FtpTestServer server(m_app->root() + "/srv-chunk", options);
+        FtpTestServer server(m_app->root() + "/srv-chunk", FtpTestServer::Options::loginWith("wyke"));
         QVERIFY(server.isRunning());
         const QString path = m_app->root() + "/chunk.zip";
         QVERIFY(makePackage(path, {"control"}, 1000, 65535));
         QCOMPARE(QFileInfo(path).size(), qint64(65535));
         UpdateTransport update;
-        update.setFtpPort(server.port());
-        QVERIFY(update.SetUpdateFile(path));
+        QVERIFY(aim(update, server.port(), path));
         QueuedSignalSpy result(&update, &UpdateTransport::ftpTransportResult);
         QList<QPair<qint64, qint64>> progress;
         connect(
@@ -271,8 +274,7 @@ private slots:
         const QString path = m_app->root() + "/fail-" + what + ".zip";
         QVERIFY(makePackage(path, {"control"}, 1 << 20));
         UpdateTransport update;
-        update.setFtpPort(port);
-        QVERIFY(update.SetUpdateFile(path));
+        QVERIFY(aim(update, port, path));
         QueuedSignalSpy result(&update, &UpdateTransport::ftpTransportResult);
         if (what == "shrink") {
             // Between the first chunk and the second the file loses most of its bytes.
@@ -291,15 +293,12 @@ private slots:
 
     void oneUploadAtATime()
     {
-        FtpTestServer::Options options;
-        options.password = "wyke";
-        FtpTestServer server(m_app->root() + "/srv-busy", options);
+        FtpTestServer server(m_app->root() + "/srv-busy", FtpTestServer::Options::loginWith("wyke"));
         QVERIFY(server.isRunning());
         const QString path = m_app->root() + "/busy.zip";
         QVERIFY(makePackage(path, {"frontpanel"}, 200000));
         UpdateTransport update;
-        update.setFtpPort(server.port());
-        QVERIFY(update.SetUpdateFile(path));
+        QVERIFY(aim(update, server.port(), path));
         QueuedSignalSpy result(&update, &UpdateTransport::ftpTransportResult);
         // The data thread is held at its first chunk while this thread tries to interfere.
         QSemaphore reached, release;

@@ -291,9 +291,7 @@ private slots:
 
     void firmwareUploadToAnFtpServer()
     {
-        FtpTestServer::Options options;
-        options.password = "wyke";
-        FtpTestServer server(m_app->root() + "/ftp", options);
+        FtpTestServer server(m_app->root() + "/ftp", FtpTestServer::Options::loginWith("wyke"));
         QVERIFY(server.isRunning());
         c->configMode = QString();
         UpdateTransport::instance()->setFtpPort(server.port());
