@@ -51,6 +51,19 @@ class tst_ReceiverScreenshots : public QObject
         w->repaint();
         QCoreApplication::processEvents();
     }
+    // Shows the window at the screen's corner, where the pictures take it.
+    static bool open(QWidget* w)
+    {
+        w->move(10, 10);
+        w->show();
+        return QTest::qWaitForWindowExposed(w);
+    }
+    // The window's picture once its view shows the last change, in many colours.
+    bool shotInColour(QWidget* w, QQuickWidget* view, const QString& name)
+    {
+        settle(w, view);
+        return UiTest::colourCount(m_shots.capture(w, name)) > 8;
+    }
     // A sky of nine BeiDou satellites on three bands and four GPS satellites, with a fix.
     static QByteArray sky()
     {
@@ -89,9 +102,7 @@ private slots:
     {
         ReceiverCNR* w = ReceiverCNR::Instance();
         w->resize(1400, 820);
-        w->move(10, 10);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(open(w));
         // The console says why its command went nowhere.
         QTest::mouseClick(w->findChild<QPushButton*>("pbn_warmStart"), Qt::LeftButton);
         m_manager->dataReceived(sky());
@@ -101,9 +112,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->valueLabel(14)->text(),
                                   SkyvaneManager::shownText(SkyvaneManager::kModeRow, QStringLiteral("自主模式")),
                                   TestTime::ms(10000));
-        settle(w, w->chartView());
-        const QImage img = m_shots.capture(w, QStringLiteral("receiver-window"));
-        QVERIFY(UiTest::colourCount(img) > 8);
+        QVERIFY(shotInColour(w, w->chartView(), QStringLiteral("receiver-window")));
         // Silent (its output closed, say): rows and bars grey together, the last values readable.
         QTRY_VERIFY_WITH_TIMEOUT(!root->property("current").toBool(), TestTime::ms(15000));
         settle(w, w->chartView());
@@ -116,53 +125,49 @@ private slots:
         w->hide();
     }
 
+    // The sky plot with some satellites' details open, or every satellite's at once with the
+    // satellites crowded together and on the horizon.
+    void skyPlotWithDetails_data()
+    {
+        QTest::addColumn<QByteArray>("sentences");
+        QTest::addColumn<int>("markers");
+        QTest::addColumn<QStringList>("opened"); // empty: every detail
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("two details") << sky() << 13 << QStringList{"0:7", "1:13"} << "sky-plot";
+        QTest::newRow("every detail in a crowd")
+            << nmea("GBGSV,3,1,10,06,62,034,45,07,60,040,41,09,64,030,35,11,58,038,38,1")
+                   + nmea("GBGSV,3,2,10,12,00,090,44,14,00,000,40,19,02,135,42,21,00,270,31,1")
+                   + nmea("GBGSV,3,3,10,24,05,250,27,26,61,036,33,1")
+                   + nmea("GPGSV,1,1,04,02,61,036,43,05,00,180,36,13,01,092,46,15,63,042,30,1")
+            << 14 << QStringList() << "sky-plot-crowded-details";
+    }
     void skyPlotWithDetails()
     {
+        QFETCH(QByteArray, sentences);
+        QFETCH(int, markers);
+        QFETCH(QStringList, opened);
+        QFETCH(QString, picture);
         ReceiverStar* w = ReceiverStar::Instance();
-        w->move(10, 10);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        m_manager->dataReceived(sky());
+        QVERIFY(open(w));
+        m_manager->dataReceived(sentences);
         QQuickItem* root = w->skyView()->rootObject();
-        QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(root, "starMarker")).size(), 13, TestTime::ms(10000));
-        // Two markers with their details open.
-        QMetaObject::invokeMethod(root, "toggleDetail", Q_ARG(QVariant, QStringLiteral("0:7")));
-        QMetaObject::invokeMethod(root, "toggleDetail", Q_ARG(QVariant, QStringLiteral("1:13")));
-        QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(root, "starDetail")).size(), 2, TestTime::ms(10000));
-        settle(w, w->skyView());
-        const QImage img = m_shots.capture(w, QStringLiteral("sky-plot"));
-        QVERIFY(UiTest::colourCount(img) > 8);
-        w->hide();
-    }
-
-    // Every satellite's details at once, with satellites crowded together and on the horizon.
-    void skyPlotWithEveryDetailInACrowd()
-    {
-        ReceiverStar* w = ReceiverStar::Instance();
-        w->move(10, 10);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        m_manager->dataReceived(nmea("GBGSV,3,1,10,06,62,034,45,07,60,040,41,09,64,030,35,11,58,038,38,1")
-                                + nmea("GBGSV,3,2,10,12,00,090,44,14,00,000,40,19,02,135,42,21,00,270,31,1")
-                                + nmea("GBGSV,3,3,10,24,05,250,27,26,61,036,33,1")
-                                + nmea("GPGSV,1,1,04,02,61,036,43,05,00,180,36,13,01,092,46,15,63,042,30,1"));
-        QQuickItem* root = w->skyView()->rootObject();
-        QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(root, "starMarker")).size(), 14, TestTime::ms(10000));
-        QMetaObject::invokeMethod(root, "setAllDetails", Q_ARG(QVariant, true));
-        root->setProperty("globalShowDetail", true);
-        QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(root, "starDetail")).size(), 14, TestTime::ms(10000));
-        settle(w, w->skyView());
-        const QImage img = m_shots.capture(w, QStringLiteral("sky-plot-crowded-details"));
-        QVERIFY(UiTest::colourCount(img) > 8);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(root, "starMarker")).size(), markers, TestTime::ms(10000));
+        for (const QString& marker : opened)
+            QMetaObject::invokeMethod(root, "toggleDetail", Q_ARG(QVariant, marker));
+        if (opened.isEmpty()) {
+            QMetaObject::invokeMethod(root, "setAllDetails", Q_ARG(QVariant, true));
+            root->setProperty("globalShowDetail", true);
+        }
+        const int details = opened.isEmpty() ? markers : opened.size();
+        QTRY_COMPARE_WITH_TIMEOUT(shown(itemsNamed(root, "starDetail")).size(), details, TestTime::ms(10000));
+        QVERIFY(shotInColour(w, w->skyView(), picture));
         w->hide();
     }
 
     void ephemerisWindowWithARecord()
     {
         ReceiverEphemeris* w = ReceiverEphemeris::Instance();
-        w->move(10, 10);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(open(w));
         m_manager->dataReceived(gpsEphemeris(17));
         auto* gps = w->findChild<QComboBox*>(QStringLiteral("comboBox_gps"));
         QVERIFY(gps);
