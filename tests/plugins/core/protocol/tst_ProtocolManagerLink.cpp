@@ -109,7 +109,6 @@ private slots:
     void sourceIdFromReplyAppearsInLaterFrames()
     {
         QSignalSpy frames(m_peer.get(), &Peer::frame);
-        QSignalSpy connected(m_peer.get(), &Peer::connected);
         m_pm->ConnectTcp(QStringLiteral("127.0.0.1"), m_peer->server.serverPort());
         QVERIFY(waitCount(frames, 1));
         m_peer->answerHeartbeat(0x2A);
