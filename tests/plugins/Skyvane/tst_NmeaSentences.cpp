@@ -1,3 +1,4 @@
+#include <ClockedParser.h>
 #include <ReceiverSentences.h>
 
 #include <TestAppDir.h>
@@ -22,6 +23,8 @@ using Ns::Skyvane::UM98X_960Handler;
 using H = UM98X_960Handler;
 
 namespace {
+
+using Clocked = ClockedParser<H>;
 
 const char kGoNmea[] = "/usr/share/gocode/src/github.com/adrianmo/go-nmea";
 
@@ -65,16 +68,6 @@ struct Recorder
             }
             events << text;
         });
-    }
-};
-
-struct Clocked
-{
-    qint64 t = 1'700'000'000'000;
-    H parser;
-    Clocked()
-    {
-        parser.setClock([this] { return t; });
     }
 };
 
@@ -185,8 +178,7 @@ private slots:
             c.parser.ParseData(e.sentence + "\r\n");
             const QByteArray what = e.sentence;
             if (e.type == "GSV") {
-                c.t += 500;
-                c.parser.timeoutEvent();
+                c.after(500);
             }
             if (!e.valid) {
                 QVERIFY2(rec.events.isEmpty(), what);
@@ -444,11 +436,9 @@ private slots:
         c.parser.ParseData(Sentence::nmea("GPGSV,3,2,10,15,10,100,30,17,20,200,31,19,30,300,32,21,40,050,33,1"));
         c.parser.ParseData(Sentence::nmea("GPGSV,3,3,10,24,50,150,34,25,60,250,35,1"));
         QCOMPARE(start.count(), 1);
-        c.t += 100;
-        c.parser.timeoutEvent();
+        c.after(100);
         QVERIFY(rec.gsvSets.isEmpty()); // not yet 200 ms after completion
-        c.t += 101;
-        c.parser.timeoutEvent();
+        c.after(101);
         QCOMPARE(rec.gsvSystems, QList<int>{0});
         const QList<H::GSV> list = rec.gsvSets.first()[0].value(1);
         QCOMPARE(list.size(), 3);
@@ -478,14 +468,11 @@ private slots:
         Recorder rec(c.parser);
         QSignalSpy stop(&c.parser, &H::stopGSVTimer);
         c.parser.ParseData(Sentence::nmea("GLGSV,1,1,01,65,40,083,46,1"));
-        c.t += 250;
-        c.parser.timeoutEvent();
+        c.after(250);
         QCOMPARE(rec.gsvSystems, QList<int>{2});
-        c.t += 2749; // 2999 ms after the sentence
-        c.parser.timeoutEvent();
+        c.after(2749); // 2999 ms after the sentence
         QCOMPARE(stop.count(), 0);
-        c.t += 1;
-        c.parser.timeoutEvent();
+        c.after(1);
         QCOMPARE(stop.count(), 1);
         QCOMPARE(rec.gsvSystems.last(), 5);
         QVERIFY(rec.gsvSets.last()[2].isEmpty());
@@ -502,8 +489,7 @@ private slots:
         c.parser.ParseData(Sentence::nmea("GAGSV,2,1,05,01,40,083,46,02,17,308,41,03,07,344,39,04,22,228,45,7"));
         c.parser.ParseData(Sentence::nmea("GAGSV,2,1,05,11,40,083,46,12,17,308,41,13,07,344,39,14,22,228,45,7"));
         c.parser.ParseData(Sentence::nmea("GAGSV,2,2,05,15,40,083,46,7"));
-        c.t += 300;
-        c.parser.timeoutEvent();
+        c.after(300);
         const QList<H::GSV> list = rec.gsvSets.last()[3].value(7);
         QCOMPARE(list.size(), 2);
         QCOMPARE(int(list[0].satellites[0].prn), 11);
@@ -532,8 +518,7 @@ private slots:
         Recorder rec(c.parser);
         for (int i = 0; i < 100; ++i)
             c.parser.ParseData(Sentence::nmea("GPGSV,9,2,255,01,40,083,46,02,17,308,41,03,07,344,39,04,22,228,45,1"));
-        c.t += 300;
-        c.parser.timeoutEvent();
+        c.after(300);
         QCOMPARE(rec.gsvSets.last()[0].value(1).size(), 64);
     }
 };

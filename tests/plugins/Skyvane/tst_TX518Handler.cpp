@@ -1,3 +1,4 @@
+#include <ClockedParser.h>
 #include <ReceiverSentences.h>
 
 #include <TX518Handler.h>
@@ -9,6 +10,8 @@ using Ns::Skyvane::TX518Handler;
 using T = TX518Handler;
 
 namespace {
+
+using Clocked = ClockedParser<T>;
 
 const QByteArray kGgaBody = "GGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,";
 
@@ -55,17 +58,6 @@ QString describe(const QMap<int, QList<Sats>>& m)
     }
     return parts.join(' ');
 }
-
-struct Clocked
-{
-    qint64 t = 1'700'000'000'000;
-    T parser;
-    Clocked()
-    {
-        parser.setClock([this] { return t; });
-    }
-    void tick() { QMetaObject::invokeMethod(&parser, "timeoutEvent", Qt::DirectConnection); }
-};
 
 } // namespace
 
@@ -175,19 +167,15 @@ private slots:
         Recorder rec(c.parser);
         QSignalSpy stop(&c.parser, &T::stopGSVTimer);
         c.parser.ParseData(Sentence::nmea("EGSVA,0,1234567890,7,45,120,1,1,452"));
-        c.t += 1000;
-        c.tick();
-        c.t += 1000;
-        c.tick();
+        c.after(1000);
+        c.after(1000);
         QCOMPARE(rec.systems.size(), 1);
         QCOMPARE(stop.count(), 0);
-        c.t += 1000;
-        c.tick();
+        c.after(1000);
         QCOMPARE(rec.systems, (QList<int>{0, 0}));
         QVERIFY(rec.maps.last()[0].isEmpty());
         QCOMPARE(stop.count(), 1);
-        c.t += 1000;
-        c.tick();
+        c.after(1000);
         QCOMPARE(rec.systems.size(), 2); // forgotten once only
     }
 
