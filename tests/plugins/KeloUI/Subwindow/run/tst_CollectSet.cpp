@@ -408,9 +408,16 @@ private slots:
         QByteArray& run = m_sim->profile().runParameters;
         QVERIFY(run.size() >= 4);
         run[0] = char(run.at(0) + 1);
+        const quint32 otherRun = qFromLittleEndian<quint32>(run.constData());
         m_sim->profile().progress = 0;
+        // Reports of this run may still be on their way: the one that names the other run counts.
         QSignalSpy reports(pm(), &ProtocolManager::UpdateDeviceState);
-        QVERIFY(UiTest::waitCount(reports, 2));
+        QVERIFY(LinkTest::waitFor(reports, [&] {
+            for (const QList<QVariant>& report : qAsConst(reports))
+                if (report.at(0).value<SyncDeviceState>().Collect.RecordName == otherRun)
+                    return true;
+            return false;
+        }));
         QVERIFY(!stopButton(*page)->isEnabled());
     }
 
