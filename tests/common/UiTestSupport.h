@@ -446,7 +446,9 @@ inline bool connectTo(InstrumentSim& sim, int fetch = LinkOnly)
     ProtocolManager* pm = ProtocolManager::instance();
     QSignalSpy link(pm, &ProtocolManager::NetSuccess);
     pm->ConnectTcp(QStringLiteral("127.0.0.1"), sim.port());
-    if (!waitCount(link, 1) || !link.last().at(0).toBool())
+    // A link closed just before may report its rise and fall only now, ahead of this one's rise:
+    // the link is this one once the last report says it is up.
+    if (!LinkTest::waitFor(link, [&] { return !link.isEmpty() && link.last().at(0).toBool() && pm->isConnected(); }))
         return false;
     if ((fetch & DeviceInfo) && !fetchDeviceInfo())
         return false;
