@@ -8,6 +8,7 @@
 #include <WindowPlacement.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -355,6 +356,15 @@ template<typename T> T* child(const QObject& parent, const QString& name)
 using LinkTest::waitCount;
 using LinkTest::waitRequest;
 using LinkTest::waitUntil;
+
+// The column titles of a table, as its header shows them.
+inline QStringList headers(const QAbstractItemModel* model)
+{
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c)
+        out << model->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
 
 // The requests the simulator received other than heartbeats.
 inline int requestsBesideHeartbeats(const InstrumentSim& sim)

@@ -64,18 +64,7 @@ class tst_BackupList : public UiTest::SimPageTest
     }
     static int columnOf(const BackupList& list, const QString& header)
     {
-        for (int c = 0; c < list.model()->columnCount(); ++c) {
-            if (list.model()->headerData(c, Qt::Horizontal).toString() == header)
-                return c;
-        }
-        return -1;
-    }
-    static QStringList headers(const BackupList& list)
-    {
-        QStringList out;
-        for (int c = 0; c < list.model()->columnCount(); ++c)
-            out << list.model()->headerData(c, Qt::Horizontal).toString();
-        return out;
+        return UiTest::headers(list.model()).indexOf(header);
     }
     static void selectRow(BackupList& list, int row)
     {
@@ -168,7 +157,7 @@ private slots:
         QVERIFY(list.testAttribute(Qt::WA_TranslucentBackground));
         QCOMPARE(list.windowModality(), Qt::ApplicationModal);
         QCOMPARE(child<QLabel>(list, "label_BackupPath")->text(), m_base);
-        QCOMPARE(headers(list),
+        QCOMPARE(UiTest::headers(list.model()),
                  (QStringList{"记录编号", "记录名", "开始时间", "采集时长", "大小", "位宽（Bit）", "是否可用", "频段1",
                               "频段2", "频段3", "频段4", "备注", "上传进度", "下载进度"}));
         QVERIFY(reportDevice(2));

@@ -69,13 +69,6 @@ class tst_RecordImport : public UiTest::SimPageTest
         }
         return path;
     }
-    static QStringList headers(QTableWidget* t)
-    {
-        QStringList out;
-        for (int c = 0; c < t->columnCount(); ++c)
-            out << t->horizontalHeaderItem(c)->text();
-        return out;
-    }
     static QComboBox* cell(RecordImport& w, int row, int column)
     {
         return qobject_cast<QComboBox*>(child<QTableWidget>(w, "tableWidget")->cellWidget(row, column));
@@ -158,19 +151,20 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "lineEdit_bandwidth")->text(), QStringLiteral("40"));
         QVERIFY(!child<QLineEdit>(w, "lineEdit_bandwidth")->isHidden());
         auto* table = child<QTableWidget>(w, "tableWidget");
-        QCOMPARE(headers(table), (QStringList{"文件路径", "文件大小", "采集卡", "信号频段1", "信号频段2"}));
+        QCOMPARE(UiTest::headers(table->model()),
+                 (QStringList{"文件路径", "文件大小", "采集卡", "信号频段1", "信号频段2"}));
         QCOMPARE(table->dragDropMode(), QAbstractItemView::DropOnly);
 
         // The instrument reports again: the header follows, the bands per file take the remainder.
         QVERIFY(device(5, 2));
         w.slot_GetDeviceSettingsFinished();
-        QCOMPARE(headers(table),
+        QCOMPARE(UiTest::headers(table->model()),
                  (QStringList{"文件路径", "文件大小", "采集卡", "信号频段1", "信号频段2", "信号频段3"}));
         QCOMPARE(w.bandsPerCard(), 2);
         QCOMPARE(w.bandsPerFile(), 3);
         QVERIFY(device(2, 2));
         w.slot_GetDeviceSettingsFinished();
-        QCOMPARE(headers(table), (QStringList{"文件路径", "文件大小", "采集卡", "信号频段"}));
+        QCOMPARE(UiTest::headers(table->model()), (QStringList{"文件路径", "文件大小", "采集卡", "信号频段"}));
     }
 
     void sizeText_data()
