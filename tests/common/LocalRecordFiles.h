@@ -32,6 +32,17 @@ struct StoredRecord
     quint32 downloadName = 0;
 };
 
+// A copy of `sizeMiB` MiB on the bands, whose cards' data files hold the given bytes.
+inline StoredRecord copyOf(quint32 name, quint32 sizeMiB, const QList<int>& bands, const QList<qint64>& cardBytes)
+{
+    StoredRecord s;
+    s.name = name;
+    s.sizeMiB = sizeMiB;
+    s.bands = bands;
+    s.cardBytes = cardBytes;
+    return s;
+}
+
 // The information file in its text form, keys as the store writes them.
 inline QByteArray informationText(const StoredRecord& s)
 {

@@ -574,12 +574,8 @@ private slots:
         QFETCH(qint64, card1);
         QFETCH(bool, complete);
         QFETCH(QString, told);
-        StoredRecord s;
-        s.name = 1700000012;
+        StoredRecord s = LocalRecordFiles::copyOf(1700000012, 10, {1, 2, 3, 4}, {card0, card1});
         s.startTime = 1690000000;
-        s.sizeMiB = 10;
-        s.bands = {1, 2, 3, 4};
-        s.cardBytes = {card0, card1};
         BackupList list;
         listAndSelect(list, s);
         // On the instrument already: a complete record comes to the question, cancelled here.
@@ -638,11 +634,7 @@ private slots:
             m_sim->closeConnection();
             QVERIFY(UiTest::waitCount(link, 2));
         }
-        StoredRecord s;
-        s.name = kName;
-        s.sizeMiB = 8;
-        s.bands = {1, 2, 3, 4};
-        s.cardBytes = {4 * kMiB, 4 * kMiB};
+        StoredRecord s = LocalRecordFiles::copyOf(kName, 8, {1, 2, 3, 4}, {4 * kMiB, 4 * kMiB});
         s.downloaded = 2 * kMiB; // half of an earlier download
         s.downloadName = earlierNewName;
         QVERIFY(LocalRecordFiles::write(recordData(), s));
@@ -708,11 +700,7 @@ private slots:
     void recordOnTheInstrumentGoesAsANewRecord()
     {
         constexpr quint32 kName = 1700000030;
-        StoredRecord s;
-        s.name = kName;
-        s.sizeMiB = 4;
-        s.bands = {1, 2, 3, 4};
-        s.cardBytes = {2 * kMiB, 2 * kMiB};
+        StoredRecord s = LocalRecordFiles::copyOf(kName, 4, {1, 2, 3, 4}, {2 * kMiB, 2 * kMiB});
         BackupList list;
         listAndSelect(list, s);
         RecordEx there;
