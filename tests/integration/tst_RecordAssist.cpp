@@ -165,11 +165,8 @@ private slots:
         m_assist->setStepTimeout(kShortStepMs);
         m_records->seed(3);
         m_records->faults().silentList = true;
-        QSignalSpy error(m_assist.get(), &RecordAssist::GetRecordError);
         QueuedSignalSpy log(FileLogger::instance(), &FileLogger::MessageLogged);
-        m_assist->SeachRecord();
-        QVERIFY(waitCount(error, 1));
-        QCOMPARE(error.at(0).at(0).toInt(), 1);
+        QCOMPARE(searchError(), 1);
         QCOMPARE(LinkTest::logMessages(log, FileLogger::Warning).filter(QStringLiteral("获取记录超时")),
                  QStringList{QStringLiteral("获取记录超时，正在重试")});
         QVERIFY(LinkTest::logMessages(log, FileLogger::Error).contains(QStringLiteral("获取记录信息失败（超时）")));
@@ -190,11 +187,8 @@ private slots:
         m_assist->setStepTimeout(kShortStepMs);
         m_records->seed(3, first);
         m_records->faults().silentQueries = -1;
-        QSignalSpy error(m_assist.get(), &RecordAssist::GetRecordError);
         QSignalSpy ready(m_assist.get(), &RecordAssist::RecordListReady);
-        m_assist->SeachRecord();
-        QVERIFY(waitCount(error, 1));
-        QCOMPARE(error.at(0).at(0).toInt(), 1);
+        QCOMPARE(searchError(), 1);
         QCOMPARE(ready.count(), 0);
         // The worker resends on its own clock, the failure comes from the search timer: on a
         // busy machine further resends can go out before the timer gives up, all of one record.
@@ -249,10 +243,7 @@ private slots:
     {
         m_records->seed(3);
         m_records->faults().failQueries = true;
-        QSignalSpy error(m_assist.get(), &RecordAssist::GetRecordError);
-        m_assist->SeachRecord();
-        QVERIFY(waitCount(error, 1));
-        QCOMPARE(error.at(0).at(0).toInt(), 2);
+        QCOMPARE(searchError(), 2);
         QVERIFY(m_assist->Records.isEmpty());
     }
 
@@ -357,11 +348,7 @@ private slots:
         m_records->seed(2);
         DeviceCapabilities::setEnabled(DevConfigFeature::Bandwidth, true);
         m_sim->handler<ExtendHandler>()->silentBandwidth = -1;
-        QSignalSpy error(m_assist.get(), &RecordAssist::GetRecordError);
-        QueuedSignalSpy log(FileLogger::instance(), &FileLogger::MessageLogged);
-        m_assist->SeachRecord();
-        QVERIFY(waitCount(error, 1));
-        QCOMPARE(error.at(0).at(0).toInt(), 1);
+        QCOMPARE(searchError(), 1);
         QVERIFY(m_assist->Records.isEmpty());
     }
 
@@ -438,6 +425,13 @@ private slots:
     }
 
 private:
+    // Searches and returns the error the search ends with; -1 when none comes.
+    int searchError()
+    {
+        QSignalSpy error(m_assist.get(), &RecordAssist::GetRecordError);
+        m_assist->SeachRecord();
+        return waitCount(error, 1) ? error.at(0).at(0).toInt() : -1;
+    }
     bool search()
     {
         QSignalSpy ready(m_assist.get(), &RecordAssist::RecordListReady);
