@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QTimer>
 
+std::atomic<quint8> ControlLink::sourceId{0};
+
 namespace {
 // The one receive buffer of the process: frames of the control link are cut from its front.
 FrameBuffer& receiveBuffer()

@@ -26,6 +26,13 @@ class ControlLink : public QObject
 public:
     static constexpr int kHeartbeatIntervalMs = 1000;
     static constexpr int kHeartbeatMissLimit = 3;
+    // How long a request waits for the reply that confirms it: as long as the pages wait. A
+    // transfer card connects only after its start was answered, so its channel waits this too.
+    static constexpr int kReplyWaitMs = 5000;
+
+    // The source byte of every header, assigned by the instrument in its heartbeat reply. One for
+    // the process: the transfer channels' block requests carry it too, from their own threads.
+    static std::atomic<quint8> sourceId;
 
     // `source` is the source byte every header carries, assigned by the instrument.
     explicit ControlLink(const std::atomic<quint8>& source, QObject* parent = nullptr);

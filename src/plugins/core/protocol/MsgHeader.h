@@ -8,7 +8,7 @@
 //  offset  width  field
 //   0      u32    magic 0xFFBBAACC           (wire: CC AA BB FF)
 //   4      u8     version, always 1
-//   5      u8     source id (ProtocolManager::SourceMod)
+//   5      u8     source id (ControlLink::sourceId)
 //   6      u8     target (Target_Dev)
 //   7      u8     card or port byte
 //   8      u16    sequence number

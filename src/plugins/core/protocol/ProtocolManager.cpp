@@ -22,7 +22,7 @@
 #include "TcpConnect.h"
 #include "UploadDownloadMessages.h"
 
-std::atomic<quint8> ProtocolManager::SourceMod{0};
+std::atomic<quint8>& ProtocolManager::SourceMod = ControlLink::sourceId;
 
 namespace {
 // The command a log line names: a write of the store is command 12 on the wire, whatever the

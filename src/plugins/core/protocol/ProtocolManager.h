@@ -92,7 +92,7 @@ public:
     static constexpr int kHeartbeatMissLimit = ControlLink::kHeartbeatMissLimit;
     // How long a request waits for the reply that confirms it: as long as the pages wait, and
     // for a record query as long as the record-list search keeps asking (two of its periods).
-    static constexpr int kReplyWaitMs = 5000;
+    static constexpr int kReplyWaitMs = ControlLink::kReplyWaitMs;
     static constexpr int kRecordReplyWaitMs = 6000;
     // Clearing every record empties the instrument's disks, which takes longer than an answer.
     static constexpr int kClearWaitMs = 60000;
@@ -104,7 +104,7 @@ public:
     static ProtocolManager* instance();
 
     // The source byte of every header; assigned by the instrument in its heartbeat reply.
-    static std::atomic<quint8> SourceMod;
+    static std::atomic<quint8>& SourceMod;
 
     // Frame helpers without state of their own (the header builders read SourceMod), safe to
     // call from any thread.

@@ -2,11 +2,12 @@
 
 #include "AsyncFileWorker.h"
 #include "BlockQueue.h"
+#include "ControlLink.h"
 #include "FileLogger.h"
+#include "FrameBytes.h"
 #include "LocalRecordStore.h"
 #include "MsgHeader.h"
 #include "NetSocket.h"
-#include "ProtocolManager.h"
 #include "RecordEx.h"
 
 #include <QDateTime>
@@ -60,7 +61,7 @@ TcpTransportThread::TcpTransportThread(uchar channelId, uchar mode, QString addr
     , m_channelId(channelId)
     , m_mode(mode)
     , m_address(address)
-    , m_hostAddress(ProtocolManager::ipString2Int(address))
+    , m_hostAddress(FrameBytes::ipToInt(address))
     , m_port(port)
     , m_timeoutMs(s_timeoutMs.load())
 {
@@ -82,7 +83,7 @@ TcpTransportThread::TcpTransportThread(uchar channelId, uchar mode, QString addr
     m_blockBytes = qint64(blockMiB) * qint64(kMiB);
     // The instrument may answer the start as late as the control link waits for that answer; the
     // card connects after that. The coordinator gives the link's own wait (setStartReplyWait).
-    m_startWaitMs = ProtocolManager::kReplyWaitMs + m_timeoutMs;
+    m_startWaitMs = ControlLink::kReplyWaitMs + m_timeoutMs;
     moveToThread(this);
 }
 
@@ -392,11 +393,9 @@ bool TcpTransportThread::RequestBlock(uint n, bool counted)
 {
     if (n >= m_blockCount)
         return false;
-    QByteArray frame =
-        ProtocolManager::MsgHeadToTerminal(0, m_requestSequence++, Msg_Type::UploadDownload, kRequestBlockCmd, 4);
-    frame.append(ProtocolManager::U32toByte(n));
-    frame.append(ProtocolManager::U32toByte(
-        ProtocolManager::crc32Mpeg2(reinterpret_cast<const uchar*>(frame.constData()), uint(frame.size()))));
+    const QByteArray frame =
+        FrameBytes::frame(ControlLink::sourceId.load(), Target_Dev::Terminal, 0, m_requestSequence++,
+                          Msg_Type::UploadDownload, kRequestBlockCmd, FrameBytes::u32(n));
     if (!m_card || m_card->write(frame) != frame.size())
         return false;
     if (m_mode == AsyncFileWorker::kUpload && counted)
