@@ -16,6 +16,7 @@
 #include "MessagePort.h"
 #include "PluginManager.h"
 #include "PluginSpec.h"
+#include "ProtocolUnits.h"
 #include "RecordedMessages.h"
 #include "RunStatus.h"
 #include "SystemMessages.h"
@@ -148,6 +149,9 @@ ProtocolManager::ProtocolManager(QObject* parent)
         names << plugin->name();
     m_qmlUi = findsQmlUi(names);
     m_system->setKeepsSourceId(m_qmlUi);
+
+    m_units.reset(new ProtocolUnits{*m_control, m_desk, *m_store, *m_values, *m_system, *m_records, *m_collect,
+                                    *m_transfers, *m_config, *m_extend});
 }
 
 ProtocolManager::~ProtocolManager()
@@ -160,6 +164,11 @@ ProtocolManager* ProtocolManager::instance()
 {
     static ProtocolManager* manager = new ProtocolManager;
     return manager;
+}
+
+const ProtocolUnits& ProtocolUnits::instance()
+{
+    return ProtocolManager::instance()->units();
 }
 
 bool ProtocolManager::findsQmlUi(const QStringList& pluginNames)

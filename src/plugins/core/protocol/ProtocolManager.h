@@ -51,6 +51,7 @@ class ConfigMessages;
 class DeviceValues;
 class ExtendMessages;
 class MessagePort;
+class ProtocolUnits;
 class RecordedMessages;
 class UploadDownloadMessages;
 class FrameBuffer;
@@ -102,6 +103,8 @@ public:
     ~ProtocolManager() override;
 
     static ProtocolManager* instance();
+    // The parts behind this face, for the services of Core (ProtocolUnits.h).
+    const ProtocolUnits& units() const { return *m_units; }
 
     // The source byte of every header; assigned by the instrument in its heartbeat reply.
     static std::atomic<quint8>& SourceMod;
@@ -444,6 +447,7 @@ private:
     UploadDownloadMessages* m_transfers = nullptr;
     ConfigMessages* m_config = nullptr;
     ExtendMessages* m_extend = nullptr;
+    std::unique_ptr<ProtocolUnits> m_units;
     int m_configWaitMs = kConfigWaitMs;
     int m_replyWaitMs = kReplyWaitMs;
     int m_stateWaitMs = kReplyWaitMs;

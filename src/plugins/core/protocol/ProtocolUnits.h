@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core_global.h"
+
+class CollectMessages;
+class ConfigMessages;
+class ControlLink;
+class DeviceConfigStore;
+class DeviceValues;
+class ExtendMessages;
+class RecordedMessages;
+class ReplyDesk;
+class SystemMessages;
+class UploadDownloadMessages;
+
+// The parts behind the protocol's face (ProtocolManager), for the services of Core that send
+// through them and listen to them: the control link, the desk where its requests wait for their
+// answers, the device-configuration store with the cached device values, and one unit per
+// message type. The pages keep to the face; a service here never needs it.
+//
+// Every part lives as long as the face that made it. The face forwards the units' signals and
+// was connected first: its receivers hear a signal before a service that listens to the unit.
+class CORE_EXPORT ProtocolUnits
+{
+public:
+    // The system's parts: those of ProtocolManager::instance(), made on the first call of either.
+    static const ProtocolUnits& instance();
+
+    ControlLink& link;
+    ReplyDesk& desk;
+    DeviceConfigStore& store;
+    DeviceValues& values;
+    SystemMessages& system;
+    RecordedMessages& records;
+    CollectMessages& collect;
+    UploadDownloadMessages& transfers;
+    ConfigMessages& config;
+    ExtendMessages& extend;
+};
