@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     // The spectrum receiver: every curve must be whole, uniform and carry its datagram's number.
     {
         ProtocolManager protocol;
-        FrequencyDataTransportManager manager(&protocol);
+        FrequencyDataTransportManager manager(&protocol.units());
         Tally tally(count);
         std::atomic<qint64> received{0};
         QElapsedTimer clock;

@@ -70,7 +70,7 @@ private slots:
         QVERIFY(LinkTest::startSim(m_sim, m_pm));
         QVERIFY(LinkTest::connectLink(*m_pm, *m_sim));
 
-        m_relay = std::make_unique<ReceiverDataTransportManager>(m_pm.get());
+        m_relay = std::make_unique<ReceiverDataTransportManager>(&m_pm->units());
         // No interface of this machine may be announced: over the loopback link the choice stays 127.0.0.1.
         m_relay->setInterfaceSource([] { return QList<NetworkInterfaceEntry>(); });
         m_relay->setListenForTest(QHostAddress::LocalHost, 0);

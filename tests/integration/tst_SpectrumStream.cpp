@@ -95,7 +95,7 @@ private slots:
         b3.freq = 1268520000;
         m_pm->freqBands.insert(1, l1);
         m_pm->freqBands.insert(3, b3);
-        m_fm = std::make_unique<FrequencyDataTransportManager>(m_pm.get());
+        m_fm = std::make_unique<FrequencyDataTransportManager>(&m_pm->units());
         m_fm->receiverThread()->setBindAddressForTest(QHostAddress::LocalHost);
     }
     void cleanup()
@@ -247,7 +247,7 @@ private slots:
         store[QStringLiteral("Freq3/PlaybackOffset")] = QStringLiteral(" 2.25 ");
         // A manager made now reads the offsets once, 100 ms on; its read timer goes when the read
         // went out, and the answer fills them.
-        m_fm = std::make_unique<FrequencyDataTransportManager>(m_pm.get());
+        m_fm = std::make_unique<FrequencyDataTransportManager>(&m_pm->units());
         auto* reader = m_fm->findChild<QTimer*>();
         QVERIFY(reader);
         QSignalSpy readSent(reader, &QObject::destroyed);

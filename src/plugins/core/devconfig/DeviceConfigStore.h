@@ -35,6 +35,8 @@ public:
     // Empties the tables and fetches them after the caller has returned; settingsFetched tells a
     // fetch that ended well.
     void fetch();
+    // The bands of the last fetch, by number from 1.
+    const QMap<uint, FreqBand>& bands() const { return m_bands; }
 
     void parse(const uchar* payload, uint length);
 

@@ -1,8 +1,11 @@
 #include "FrequencyDataTransportManager.h"
 
+#include "ControlLink.h"
 #include "DevConfigCodec.h"
+#include "DeviceConfigStore.h"
+#include "ExtendMessages.h"
 #include "FrequencyDataThread.h"
-#include "ProtocolManager.h"
+#include "ProtocolUnits.h"
 #include "RunStatus.h"
 
 #include <QDebug>
@@ -24,20 +27,21 @@ quint32 valueAt(const QByteArray& d, int at)
 }
 } // namespace
 
-FrequencyDataTransportManager::FrequencyDataTransportManager(ProtocolManager* protocol, QObject* parent)
+FrequencyDataTransportManager::FrequencyDataTransportManager(const ProtocolUnits* units, QObject* parent)
     : QObject(parent)
-    , m_protocol(protocol)
+    , m_units(units)
 {
     qRegisterMetaType<QVector<QPointF>>("QVector<QPointF>");
     m_thread = new FrequencyDataThread;
-    ProtocolManager* pm = this->protocol();
-    connect(pm, &ProtocolManager::FrequencyControlResult, this,
+    const ProtocolUnits& parts = this->units();
+    connect(&parts.extend, &ExtendMessages::FrequencyControlResult, this,
             &FrequencyDataTransportManager::slot_FrequencyControlResult);
-    connect(pm, &ProtocolManager::FrequencyControlUpdate, this,
+    connect(&parts.extend, &ExtendMessages::FrequencyControlUpdate, this,
             &FrequencyDataTransportManager::slot_FrequencyControlUpdate);
     connect(m_thread, &FrequencyDataThread::sendUdpData, this, &FrequencyDataTransportManager::slot_UdpData,
             Qt::DirectConnection);
-    connect(pm, &ProtocolManager::GetDeviceSettingsFinished, this,
+    // Queued: the offsets are read once the fetch and everything that follows its end are done.
+    connect(&parts.store, &DeviceConfigStore::settingsFetched, this,
             &FrequencyDataTransportManager::slot_UpdateFrequencyGainOffset, Qt::QueuedConnection);
     slot_UpdateFrequencyGainOffset();
 }
@@ -55,9 +59,9 @@ FrequencyDataTransportManager* FrequencyDataTransportManager::Instance()
     return instance;
 }
 
-ProtocolManager* FrequencyDataTransportManager::protocol() const
+const ProtocolUnits& FrequencyDataTransportManager::units() const
 {
-    return m_protocol ? m_protocol : ProtocolManager::instance();
+    return m_units ? *m_units : ProtocolUnits::instance();
 }
 
 uint FrequencyDataTransportManager::centreFrequency() const
@@ -98,7 +102,7 @@ QVector<QPointF> FrequencyDataTransportManager::lastCurve() const
 
 void FrequencyDataTransportManager::chooseBand(uint freqId)
 {
-    const auto& bands = protocol()->freqBands;
+    const auto& bands = units().store.bands();
     QMutexLocker lock(&m_mutex);
     m_maxTouchedValue = 0;
     m_bandId = freqId;
@@ -115,7 +119,7 @@ void FrequencyDataTransportManager::SwitchTransportStatus(bool enable, uint freq
         m_playbackMode = RunStatus::CurrentStatus() == SystemState::Playback;
     }
     chooseBand(freqId);
-    protocol()->SetFrequencyData(enable, freqId);
+    units().extend.SetFrequencyData(enable, freqId);
 }
 
 void FrequencyDataTransportManager::slot_FrequencyControlResult(ushort udpPort)
@@ -223,7 +227,7 @@ QVector<QPointF> FrequencyDataTransportManager::curveOf(const QByteArray& udpDat
 
 void FrequencyDataTransportManager::slot_UpdateFrequencyGainOffset()
 {
-    const QMap<uint, FreqBand> bands = protocol()->freqBands;
+    const QMap<uint, FreqBand> bands = units().store.bands();
     if (bands.isEmpty())
         return;
     const QList<uint> ids = bands.keys();
@@ -232,7 +236,7 @@ void FrequencyDataTransportManager::slot_UpdateFrequencyGainOffset()
     auto* timer = new QTimer(this);
     timer->setInterval(100);
     connect(timer, &QTimer::timeout, this, [this, timer, ids] {
-        if (!protocol()->isConnected() || readOffsets(ids)) {
+        if (!units().link.isConnected() || readOffsets(ids)) {
             timer->stop();
             timer->deleteLater();
         }
@@ -245,19 +249,18 @@ bool FrequencyDataTransportManager::readOffsets(const QList<uint>& ids)
     QStringList keys;
     for (uint id : ids)
         keys << DevConfigCodec::offsetKeys(int(id));
-    return protocol()->GetDevConfig(DevConfigCodec::group(), keys, ReplyOwner(this, [this, ids](const ReplyNotice& n) {
-                                        if (n.outcome != ReplyOutcome::InTime && n.outcome != ReplyOutcome::Late)
-                                            return;
-                                        const QStringList values = ProtocolManager::configValues(n);
-                                        if (values.size() != 2 * ids.size())
-                                            return;
-                                        QMutexLocker lock(&m_mutex);
-                                        m_gainOffsets.clear();
-                                        m_playbackOffsets.clear();
-                                        for (int i = 0; i < ids.size(); ++i) {
-                                            m_gainOffsets.insert(ids.at(i), values.at(2 * i).trimmed().toDouble());
-                                            m_playbackOffsets.insert(ids.at(i),
-                                                                     values.at(2 * i + 1).trimmed().toDouble());
-                                        }
-                                    }));
+    return units().store.get(DevConfigCodec::group(), keys, ReplyOwner(this, [this, ids](const ReplyNotice& n) {
+                                 if (n.outcome != ReplyOutcome::InTime && n.outcome != ReplyOutcome::Late)
+                                     return;
+                                 const QStringList values = DeviceConfigStore::valuesOf(n);
+                                 if (values.size() != 2 * ids.size())
+                                     return;
+                                 QMutexLocker lock(&m_mutex);
+                                 m_gainOffsets.clear();
+                                 m_playbackOffsets.clear();
+                                 for (int i = 0; i < ids.size(); ++i) {
+                                     m_gainOffsets.insert(ids.at(i), values.at(2 * i).trimmed().toDouble());
+                                     m_playbackOffsets.insert(ids.at(i), values.at(2 * i + 1).trimmed().toDouble());
+                                 }
+                             }));
 }

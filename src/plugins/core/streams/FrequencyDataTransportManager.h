@@ -10,7 +10,7 @@
 #include <QVector>
 
 class FrequencyDataThread;
-class ProtocolManager;
+class ProtocolUnits;
 
 // The spectrum stream, offered to other plug-ins of the host: a consumer calls Instance() and
 // SwitchTransportStatus and connects to UpdateFrequencyArray and UpdateFrequencyId. The
@@ -36,9 +36,9 @@ public:
     static constexpr double kFullScaleLog = 9.030873362283398; // log10(32767^2)
     static constexpr double kBinMHz = 60 * 0.00048828125;
 
-    // Public so that tests can run a manager against their own protocol manager; the system
-    // uses Instance(), which works with ProtocolManager::instance().
-    explicit FrequencyDataTransportManager(ProtocolManager* protocol = nullptr, QObject* parent = nullptr);
+    // Public so that tests can run a manager against the parts of their own protocol manager;
+    // the system uses Instance(), which works with the system's (no `units`).
+    explicit FrequencyDataTransportManager(const ProtocolUnits* units = nullptr, QObject* parent = nullptr);
     ~FrequencyDataTransportManager() override;
 
     static FrequencyDataTransportManager* Instance();
@@ -76,7 +76,7 @@ private:
     void chooseBand(uint freqId);
     // True when the get of the offsets went out; its answer fills them.
     bool readOffsets(const QList<uint>& ids);
-    ProtocolManager* protocol() const;
+    const ProtocolUnits& units() const;
 
     QMap<uint, double> m_gainOffsets;
     QMap<uint, double> m_playbackOffsets;
@@ -87,5 +87,5 @@ private:
     FrequencyDataThread* m_thread = nullptr;
     QVector<QPointF> m_lastCurve;
     mutable QMutex m_mutex;
-    ProtocolManager* m_protocol = nullptr;
+    const ProtocolUnits* m_units = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "ReceiverDataTransportManager.h"
 
+#include "ControlLink.h"
 #include "CoreUtils.h"
+#include "ExtendMessages.h"
 #include "FileLogger.h"
-#include "ProtocolManager.h"
+#include "FrameBytes.h"
+#include "ProtocolUnits.h"
 #include "ReceiverDataTrans.h"
 #include "ReceiverDataTransportManagerPrivateSignals.h"
 
@@ -20,10 +23,10 @@ const char* const kPeerAddress = "relayPeerAddress";
 const char* const kPeerPort = "relayPeerPort";
 } // namespace
 
-ReceiverDataTransportManager::ReceiverDataTransportManager(ProtocolManager* protocol, QObject* parent)
+ReceiverDataTransportManager::ReceiverDataTransportManager(const ProtocolUnits* units, QObject* parent)
     : QObject(parent)
     , m_private(new ReceiverDataTransportManagerPrivateSignals(this))
-    , m_protocol(protocol)
+    , m_units(units)
     , m_interfaceSource(&ReceiverDataTransportManager::systemInterfaces)
 {
     connect(this, &ReceiverDataTransportManager::signal_TcpSend, m_private,
@@ -45,9 +48,9 @@ ReceiverDataTransportManager* ReceiverDataTransportManager::Instance()
     return pInstance;
 }
 
-ProtocolManager* ReceiverDataTransportManager::protocol() const
+const ProtocolUnits& ReceiverDataTransportManager::units() const
 {
-    return m_protocol ? m_protocol : ProtocolManager::instance();
+    return m_units ? *m_units : ProtocolUnits::instance();
 }
 
 void ReceiverDataTransportManager::setListenForTest(const QHostAddress& address, quint16 port)
@@ -104,7 +107,7 @@ QString ReceiverDataTransportManager::choosePcAddress(const QString& linkAddress
 
 QString ReceiverDataTransportManager::pcAddress() const
 {
-    return choosePcAddress(protocol()->GetLocalIpAddress(),
+    return choosePcAddress(units().link.localAddress(),
                            m_interfaceSource ? m_interfaceSource() : QList<NetworkInterfaceEntry>());
 }
 
@@ -112,9 +115,9 @@ void ReceiverDataTransportManager::announce(quint16 port)
 {
     ReceiverDataTrans relay;
     relay.On = 1;
-    relay.Address = ProtocolManager::ipString2Int(pcAddress());
+    relay.Address = FrameBytes::ipToInt(pcAddress());
     relay.Port = port;
-    protocol()->ReceiverDataTransCmd(relay);
+    units().extend.ReceiverDataTransCmd(relay);
 }
 
 // ---- start, restart, stop -----------------------------------------------------------------
@@ -255,7 +258,7 @@ void ReceiverDataTransportManager::StopReceiverDataTrans()
 {
     teardown();
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "发送接收机断开指令"));
-    protocol()->ReceiverDataTransCmd(ReceiverDataTrans());
+    units().extend.ReceiverDataTransCmd(ReceiverDataTrans());
 }
 
 // ---- worker thread ------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <functional>
 
-class ProtocolManager;
+class ProtocolUnits;
 class QTcpServer;
 class QTcpSocket;
 class QThread;
@@ -36,9 +36,9 @@ class CORE_EXPORT ReceiverDataTransportManager : public QObject
 public:
     using InterfaceSource = std::function<QList<NetworkInterfaceEntry>()>;
 
-    // Public so that tests can run a manager against their own protocol manager; the system
-    // uses Instance(), which sends through ProtocolManager::instance().
-    explicit ReceiverDataTransportManager(ProtocolManager* protocol = nullptr, QObject* parent = nullptr);
+    // Public so that tests can run a manager against the parts of their own protocol manager;
+    // the system uses Instance(), which sends through the system's (no `units`).
+    explicit ReceiverDataTransportManager(const ProtocolUnits* units = nullptr, QObject* parent = nullptr);
     ~ReceiverDataTransportManager() override;
 
     static ReceiverDataTransportManager* Instance();
@@ -84,7 +84,7 @@ private:
     void teardown();
     QString pcAddress() const;
     void announce(quint16 port);
-    ProtocolManager* protocol() const;
+    const ProtocolUnits& units() const;
 
     ReceiverDataTransportManagerPrivateSignals* m_private = nullptr;
     QThread* m_thread = nullptr;
@@ -95,7 +95,7 @@ private:
     mutable QMutex m_mutex;
     std::atomic<bool> m_listening{false};
     std::atomic<quint16> m_port{0};
-    ProtocolManager* m_protocol = nullptr;
+    const ProtocolUnits* m_units = nullptr;
     InterfaceSource m_interfaceSource;
     QHostAddress m_listenAddress{QHostAddress::Any};
     quint16 m_listenPort = 0;
