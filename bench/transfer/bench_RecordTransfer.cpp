@@ -549,7 +549,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "no control link to the simulator\n");
         return 1;
     }
-    UpDownLoadAssist assist(&pm);
+    UpDownLoadAssist assist(pm.units());
 
     printf("record of %d MiB in %d MiB blocks over loopback, median of %d runs, target folder %s\n", sizeMiB, kBlockMiB,
            repeats, qPrintable(recordFolder(pm)));

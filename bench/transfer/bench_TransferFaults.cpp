@@ -347,7 +347,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "no control link to the simulator\n");
         return 1;
     }
-    UpDownLoadAssist assist(&pm);
+    UpDownLoadAssist assist(pm.units());
     assist.setHeartbeatTimingForTest(50, 3000);
     const QString device = LocalRecordStore::deviceFolderName(pm.deviceInfo());
     const QString folder = LocalRecordStore::recordFolderPath(device, kName);

@@ -99,7 +99,7 @@ private slots:
         QSignalSpy info(m_pm.get(), &ProtocolManager::UpdateDeviceInfo);
         QVERIFY(m_pm->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device));
         QVERIFY(waitCount(info, 1));
-        m_assist = std::make_unique<UpDownLoadAssist>(m_pm.get());
+        m_assist = std::make_unique<UpDownLoadAssist>(m_pm->units());
         TestTime::scaleTransferClocks(*m_pm, *m_assist);
         m_assist->setHeartbeatTimingForTest(TestTime::ms(50), TestTime::ms(UpDownLoadAssist::kHeartbeatTimeoutMs));
         m_folder = LocalRecordStore::recordFolderPath(QStringLiteral("KELO-SIM01"), kName);

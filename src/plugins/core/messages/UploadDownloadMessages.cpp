@@ -40,6 +40,12 @@ void UploadDownloadMessages::StopUpload(int card, const ReplyOwner& owner)
     m_port.sendAwaited(Msg_Type::UploadDownload, Msg_Cmd::StopUpload, QByteArray(), uchar(card), owner);
 }
 
+void UploadDownloadMessages::TransferHeartbeatCmd(bool uploading)
+{
+    m_port.sendAwaited(Msg_Type::UploadDownload, uploading ? Msg_Cmd::UploadingAck : Msg_Cmd::DownloadingAck,
+                       QByteArray());
+}
+
 void UploadDownloadMessages::sendStartDownload(Msg_Cmd cmd, int card, uint name, uint blockSize, bool freshStart,
                                                uint pcAddress, ushort pcPort, const QByteArray& record,
                                                const ReplyOwner& owner)

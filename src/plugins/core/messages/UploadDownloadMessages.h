@@ -27,6 +27,9 @@ public:
     void StartDownloadRecordExCmd(int card, uint name, uint blockSize, bool freshStart, uint pcAddress, ushort pcPort,
                                   const RecordEx& record, const ReplyOwner& owner);
     void StopDownload(int card, const ReplyOwner& owner);
+    // The transfer heartbeat, while uploading (command 7) or downloading (8), without payload;
+    // its answer is AckUploadingOrDownloading.
+    void TransferHeartbeatCmd(bool uploading);
 
     void parse(uchar cmd, const uchar* payload, uint length);
 

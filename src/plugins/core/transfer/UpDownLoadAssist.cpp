@@ -1,13 +1,18 @@
 #include "UpDownLoadAssist.h"
 
 #include "ConfigSetting.h"
+#include "DeviceCapabilities.h"
+#include "ExtendMessages.h"
 #include "FileLogger.h"
 #include "LocalRecordStore.h"
-#include "ProtocolManager.h"
+#include "ProtocolUnits.h"
 #include "Record.h"
+#include "ReplyDesk.h"
 #include "RunStatus.h"
 #include "StartAttribution.h"
+#include "SystemMessages.h"
 #include "TcpTransportThread.h"
+#include "UploadDownloadMessages.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -25,13 +30,13 @@ constexpr uchar kDownload = 6;
 
 UpDownLoadAssist* UpDownLoadAssist::instance()
 {
-    static UpDownLoadAssist* assist = new UpDownLoadAssist(ProtocolManager::instance());
+    static UpDownLoadAssist* assist = new UpDownLoadAssist(ProtocolUnits::instance());
     return assist;
 }
 
-UpDownLoadAssist::UpDownLoadAssist(ProtocolManager* protocol, QObject* parent)
+UpDownLoadAssist::UpDownLoadAssist(const ProtocolUnits& units, QObject* parent)
     : QObject(parent)
-    , m_protocol(protocol)
+    , m_units(units)
 {
     qRegisterMetaType<QVector<int>>();
     m_heartbeatTimer.setInterval(kHeartbeatIntervalMs);
@@ -43,7 +48,7 @@ UpDownLoadAssist::UpDownLoadAssist(ProtocolManager* protocol, QObject* parent)
 
     // Each card's start answer comes to its own request's owner (sendStartCommands).
     connect(this, &UpDownLoadAssist::UpdateSystemStatus, RunStatus::instance(), &RunStatus::slot_GlobalStatus);
-    connect(m_protocol, &ProtocolManager::AckUploadingOrDownloading, this,
+    connect(&m_units.transfers, &UploadDownloadMessages::AckUploadingOrDownloading, this,
             &UpDownLoadAssist::slot_device_Transport_Heartbeat);
     // The instrument's stop results answer only this PC's own stop requests, which StopTransport
     // sends once the transfer has already ended here; acting on them could only end the next
@@ -120,7 +125,7 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
                                RecordCheck::logName(copy.RecordValue(RecordKey::Name).toUInt()), n);
         return false;
     }
-    const QString device = LocalRecordStore::deviceFolderName(m_protocol->deviceInfo());
+    const QString device = LocalRecordStore::deviceFolderName(m_units.system.deviceInfo());
     if (upload) {
         // A replacement cut short is settled before anything is written, and a card that could not
         // be proved before is still known as such when its last run kept no byte.
@@ -156,15 +161,16 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
     m_endWaitTold = false;
     m_stopSent = false;
     m_rebuilding.store(false);
-    const Msg_Cmd startCmd = upload                      ? Msg_Cmd::StartUpload
-                           : m_protocol->UseProtocolEx() ? Msg_Cmd::StartDownloadRecordEx
-                                                         : Msg_Cmd::StartDownload;
+    const Msg_Cmd startCmd = upload                                                    ? Msg_Cmd::StartUpload
+                           : DeviceCapabilities::enabled(DevConfigFeature::ProtocolEx) ? Msg_Cmd::StartDownloadRecordEx
+                                                                                       : Msg_Cmd::StartDownload;
     for (int i = 0; i < n; ++i) {
         auto* channel = new TcpTransportThread(uchar(i), mode, address, port, &m_record);
         channel->setDeviceFolder(device);
         if (m_staged)
             channel->setRecordFolder(LocalRecordStore::stagingFolderPath(device, name));
-        channel->setStartReplyWait(m_protocol->replyWaitMs(Msg_Type::UploadDownload, startCmd));
+        channel->setStartReplyWait(
+            m_units.desk.table().ruleOf(quint8(Msg_Type::UploadDownload), quint8(startCmd)).waitMs);
         connect(channel, &TcpTransportThread::SendStatus, this, &UpDownLoadAssist::slot_thread_statusChanged,
                 Qt::DirectConnection);
         connect(channel, &TcpTransportThread::SendThreadProgress, this, &UpDownLoadAssist::slot_thread_progress,
@@ -256,7 +262,7 @@ void UpDownLoadAssist::abortStart()
 
 bool UpDownLoadAssist::settleLocalCopy(bool complete, quint64 total, LogText* why)
 {
-    const QString device = LocalRecordStore::deviceFolderName(m_protocol->deviceInfo());
+    const QString device = LocalRecordStore::deviceFolderName(m_units.system.deviceInfo());
     quint32 name = 0;
     {
         QMutexLocker lock(TcpTransportThread::recordLock());
@@ -323,23 +329,23 @@ void UpDownLoadAssist::sendStartCommands()
             // A resume begins with the last whole block on the disk, which its channel compares.
             const uint resume = uint(TcpTransportThread::firstBlockToSend(
                 m_record.getSectionValue(RecordKey::cardSection(i), RecordKey::UploadNum, 0).toULongLong()));
-            m_protocol->StartUploadCmd(i + 1, name, resume, m_channels[i]->GetHostAddress(), m_channels[i]->GetPort(),
-                                       block, owner(i));
+            m_units.transfers.StartUploadCmd(i + 1, name, resume, m_channels[i]->GetHostAddress(),
+                                             m_channels[i]->GetPort(), block, owner(i));
         }
         return;
     }
     const uint downloadName = m_record.RecordValue(RecordKey::DownloadName, 0).toUInt();
     const uint target = downloadName != 0 ? downloadName : name;
-    if (m_protocol->UseProtocolEx()) {
+    if (DeviceCapabilities::enabled(DevConfigFeature::ProtocolEx)) {
         for (int i = 0; i < m_channels.size(); ++i) {
             const bool fresh =
                 m_record.getSectionValue(RecordKey::cardSection(i), RecordKey::DownloadNum, 0).toUInt() == 0;
-            m_protocol->StartDownloadRecordExCmd(i + 1, target, block, fresh, m_channels[i]->GetHostAddress(),
-                                                 m_channels[i]->GetPort(), RecordEx(m_record), owner(i));
+            m_units.transfers.StartDownloadRecordExCmd(i + 1, target, block, fresh, m_channels[i]->GetHostAddress(),
+                                                       m_channels[i]->GetPort(), RecordEx(m_record), owner(i));
         }
         return;
     }
-    if (downloadName != 0 && !m_protocol->IsBandwidthEnable())
+    if (downloadName != 0 && !DeviceCapabilities::enabled(DevConfigFeature::Bandwidth))
         m_record.removeSectionKey(RecordKey::RecordSection, RecordKey::DownloadName);
     Record r;
     r.Name = m_useOldDownloadName ? target : name;
@@ -356,8 +362,8 @@ void UpDownLoadAssist::sendStartCommands()
     r.Remark = m_record.RecordValue(RecordKey::Remark).toString();
     for (int i = 0; i < m_channels.size(); ++i) {
         const bool fresh = m_record.getSectionValue(RecordKey::cardSection(i), RecordKey::DownloadNum, 0).toUInt() == 0;
-        m_protocol->StartDownloadCmd(i + 1, target, block, fresh, m_channels[i]->GetHostAddress(),
-                                     m_channels[i]->GetPort(), r, owner(i));
+        m_units.transfers.StartDownloadCmd(i + 1, target, block, fresh, m_channels[i]->GetHostAddress(),
+                                           m_channels[i]->GetPort(), r, owner(i));
     }
 }
 
@@ -434,8 +440,7 @@ void UpDownLoadAssist::takeStartAnswer(quint64 start, int card, int answer)
     if (current && (answer == 0 || (StartAttribution::isRefusal(answer) && !refused))) {
         FileLogger::LogMessage(FileLogger::Info, upload ? QT_TRANSLATE_NOOP("FileLogger", "控制端进入上传状态")
                                                         : QT_TRANSLATE_NOOP("FileLogger", "启动下载成功,开始下载"));
-        m_protocol->SendCmd(Msg_Type::UploadDownload, upload ? Msg_Cmd::UploadingAck : Msg_Cmd::DownloadingAck,
-                            Target_Dev::Device);
+        m_units.transfers.TransferHeartbeatCmd(upload);
         m_heartbeatTimeoutTimer.start(m_heartbeatTimeoutMs);
         m_announced = true;
         emit UpdateSystemStatus(upload ? SystemState::Uploading : SystemState::Downloading);
@@ -526,7 +531,7 @@ void UpDownLoadAssist::checkByConnection(quint64 start, int card, const ReplyNot
     if (!open) {
         // A start already over, or a card already told: nothing is left to look at, and its
         // request leaves the table as it was told.
-        m_protocol->settle(notice.seq);
+        m_units.desk.settle(notice.seq);
         takeStartAnswer(start, card, kStartUnanswered);
         return;
     }
@@ -552,7 +557,7 @@ void UpDownLoadAssist::endCheck(int card)
                                            : QT_TRANSLATE_NOOP("FileLogger", "采集卡%1未连接：设备未接受下载启动"));
     FileLogger::LogMessage(connected ? FileLogger::Info : FileLogger::Error, text, card + 1);
     // The connection answers the card's start.
-    m_protocol->settle(c.seq);
+    m_units.desk.settle(c.seq);
     if (!connected)
         m_notStarted.insert(card);
     takeStartAnswer(c.start, card, connected ? 0 : kStartNotConnected);
@@ -605,9 +610,7 @@ void UpDownLoadAssist::sendHeartbeat()
     const SystemState state = RunStatus::CurrentStatus();
     if (state != SystemState::Uploading && state != SystemState::Downloading)
         return;
-    m_protocol->SendCmd(Msg_Type::UploadDownload,
-                        state == SystemState::Uploading ? Msg_Cmd::UploadingAck : Msg_Cmd::DownloadingAck,
-                        Target_Dev::Device);
+    m_units.transfers.TransferHeartbeatCmd(state == SystemState::Uploading);
     // Armed even when the link refused the frame: a heartbeat that cannot go out is a miss too.
     m_heartbeatTimeoutTimer.start(m_heartbeatTimeoutMs);
 }
@@ -769,9 +772,9 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
             const int status = m_channels[i]->GetStatus();
             if (status >= 1 || status < -2) {
                 if (upload)
-                    m_protocol->StopUpload(i + 1);
+                    m_units.transfers.StopUpload(i + 1, ReplyOwner());
                 else
-                    m_protocol->StopDownload(i + 1);
+                    m_units.transfers.StopDownload(i + 1, ReplyOwner());
             }
         }
     };
@@ -800,7 +803,8 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
         sendStops();
     m_progressTimer.stop();
 
-    if (channelsEnded && !m_protocol->UseProtocolEx() && m_protocol->IsBandwidthEnable()) {
+    if (channelsEnded && !DeviceCapabilities::enabled(DevConfigFeature::ProtocolEx)
+        && DeviceCapabilities::enabled(DevConfigFeature::Bandwidth)) {
         QMutexLocker lock(TcpTransportThread::recordLock());
         const uint bandwidth = m_record.RecordValue(RecordKey::Bandwidth, 0).toUInt();
         uint target = m_record.RecordValue(RecordKey::DownloadName, 0).toUInt();
@@ -808,7 +812,7 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
             m_record.removeSectionKey(RecordKey::RecordSection, RecordKey::DownloadName);
         else
             target = m_record.RecordValue(RecordKey::Name, 0).toUInt();
-        m_protocol->SetRecordBandwidth(target, bandwidth);
+        m_units.extend.SetRecordBandwidth(target, bandwidth);
     }
 
     for (TcpTransportThread* channel : qAsConst(m_channels)) {
@@ -877,7 +881,7 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
     }
     FileLogger::LogMessage(FileLogger::Info, upload ? QT_TRANSLATE_NOOP("FileLogger", "退出记录上传")
                                                     : QT_TRANSLATE_NOOP("FileLogger", "退出记录下载"));
-    const QString device = LocalRecordStore::deviceFolderName(m_protocol->deviceInfo());
+    const QString device = LocalRecordStore::deviceFolderName(m_units.system.deviceInfo());
     const quint32 name = copy.RecordValue(RecordKey::Name, 0).toUInt();
     const bool written =
         m_staged ? LocalRecordStore::WriteRecordInfoToFolder(LocalRecordStore::stagingFolderPath(device, name), copy)

@@ -20,7 +20,7 @@
 #include <atomic>
 #include <vector>
 
-class ProtocolManager;
+class ProtocolUnits;
 class TcpTransportThread;
 
 // Moves one whole record at a time between the instrument's collection cards and the PC: an
@@ -42,8 +42,8 @@ public:
     static constexpr int kChannelStartWaitMs = 10000;
 
     static UpDownLoadAssist* instance();
-    // Public so that tests can run one against their own protocol manager.
-    explicit UpDownLoadAssist(ProtocolManager* protocol, QObject* parent = nullptr);
+    // Public so that tests can run one against the parts of their own protocol manager.
+    explicit UpDownLoadAssist(const ProtocolUnits& units, QObject* parent = nullptr);
     ~UpDownLoadAssist() override;
 
     // Why the last start was refused before anything was asked of the instrument.
@@ -157,7 +157,7 @@ private:
     // The log lines of the cards that refused, but for those already logged as `told`.
     void logRefusals(uchar method, const QVector<int>& cards, const QVector<int>& told);
 
-    ProtocolManager* const m_protocol;
+    const ProtocolUnits& m_units;
     QTimer m_heartbeatTimer;
     QTimer m_heartbeatTimeoutTimer;
     QTimer m_progressTimer;
