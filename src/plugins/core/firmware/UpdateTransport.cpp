@@ -1,8 +1,10 @@
 #include "UpdateTransport.h"
 
 #include "ConfigSetting.h"
+#include "ControlLink.h"
 #include "FileLogger.h"
-#include "ProtocolManager.h"
+#include "ProtocolUnits.h"
+#include "SystemMessages.h"
 #include "ZipReader.h"
 
 #include <QDebug>
@@ -47,7 +49,7 @@ QString UpdateTransport::pathOfKind(int kind)
 
 int UpdateTransport::boardCount()
 {
-    return ProtocolManager::instance()->deviceInfo().Boards.size();
+    return ProtocolUnits::instance().system.deviceInfo().Boards.size();
 }
 
 QString UpdateTransport::boardAddress(const QString& base, int offset)
@@ -129,7 +131,7 @@ bool UpdateTransport::UploadUpdateFile()
 
     // What the worker needs of the GUI thread's objects is read here, on their own thread.
     Job job;
-    job.address = ProtocolManager::instance()->instrumentAddress();
+    job.address = ProtocolUnits::instance().link.instrumentAddress();
     job.configMode = ConfigSetting::instance()->configMode;
     job.boards = fileType == 3 ? boardCount() : 0;
 
@@ -224,11 +226,11 @@ void UpdateTransport::transportResult(bool ret)
         return;
     if (fileType == 1 || fileType == 2) {
         remotePath = pathOfKind(fileType);
-        ProtocolManager::instance()->DeviceUpdate(0, remotePath);
+        ProtocolUnits::instance().system.DeviceUpdate(0, remotePath);
     } else if (fileType == 3) {
         remotePath = pathOfKind(fileType);
         const int boards = boardCount();
         for (int i = 0; i < boards; ++i)
-            ProtocolManager::instance()->DeviceUpdate(i + 1, remotePath);
+            ProtocolUnits::instance().system.DeviceUpdate(i + 1, remotePath);
     }
 }

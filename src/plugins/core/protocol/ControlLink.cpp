@@ -1,5 +1,6 @@
 #include "ControlLink.h"
 
+#include "ConfigSetting.h"
 #include "FileLogger.h"
 #include "FrameBuffer.h"
 #include "FrameBytes.h"
@@ -94,6 +95,13 @@ void ControlLink::connectTo(const QString& host, quint16 port)
         m_instrumentAddress = host;
         emit instrumentAddressChanged(host);
     }
+}
+
+QString ControlLink::instrumentAddress() const
+{
+    if (!m_instrumentAddress.isEmpty())
+        return m_instrumentAddress;
+    return ConfigSetting::instance()->GetInit(ConfigKey::NetworkIp).toString();
 }
 
 bool ControlLink::disconnect()

@@ -52,7 +52,8 @@ public:
 
     // Starts connecting; a new address is announced (instrumentAddressChanged).
     void connectTo(const QString& host, quint16 port);
-    QString instrumentAddress() const { return m_instrumentAddress; }
+    // Where the link was last told to go, or the configured address before the first connection.
+    QString instrumentAddress() const;
     bool disconnect();
     bool isConnected() const { return m_connected; }
     // The PC's address on the link while it is up, empty otherwise.

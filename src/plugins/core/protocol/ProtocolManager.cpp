@@ -480,10 +480,7 @@ void ProtocolManager::ConnectTcp(QString host, quint16 port)
 
 QString ProtocolManager::instrumentAddress() const
 {
-    const QString address = m_control->instrumentAddress();
-    if (!address.isEmpty())
-        return address;
-    return ConfigSetting::instance()->GetInit(ConfigKey::NetworkIp).toString();
+    return m_control->instrumentAddress();
 }
 
 bool ProtocolManager::DisConnectTcp()
