@@ -4,7 +4,8 @@
 #include "ConfigSetting.h"
 #include "Crc32Mpeg2.h"
 #include "FileLogger.h"
-#include "ProtocolManager.h"
+#include "ProtocolUnits.h"
+#include "SystemMessages.h"
 
 #include <QDebug>
 #include <QDir>
@@ -196,7 +197,7 @@ QString LocalRecordStore::deviceFolderName(const DeviceInfo& info)
 
 QString LocalRecordStore::currentDeviceFolder()
 {
-    return deviceFolderName(ProtocolManager::instance()->deviceInfo());
+    return deviceFolderName(ProtocolUnits::instance().system.deviceInfo());
 }
 
 QString LocalRecordStore::baseFolder()

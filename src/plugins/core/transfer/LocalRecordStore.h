@@ -80,8 +80,8 @@ public:
     static QString deviceFolderName(const QByteArray& identifier);
     static QString deviceFolderName(const DeviceInfo& info);
 
-    // The folder name of the instrument as last reported to ProtocolManager. ProtocolManager
-    // belongs to the GUI thread: a worker thread captures the name there and passes it in.
+    // The folder name of the instrument as it last reported itself. The protocol belongs to the
+    // GUI thread: a worker thread captures the name there and passes it in.
     static QString currentDeviceFolder();
 
     static QString baseFolder();
