@@ -1068,10 +1068,8 @@ void TcpTransportThread::StopChannel()
         return;
     m_stopped.store(true);
     const bool upload = m_mode == AsyncFileWorker::kUpload;
-    // Last look before the close, after which the card's bytes are no longer seen: whatever is
-    // there now, with nothing asked for, answers no request.
-    if (upload && (m_proof.allTaken() || m_proof.waitsForQuiet()) && !owedAnswerComing())
-        readUnasked();
+    // Nothing is read here: every way to this stop read the card empty just before it, and a
+    // card's close comes after its last byte, which was read as it came.
     if (upload && m_proof.unaskedBytes() > 0 && m_endReason.isEmpty())
         m_endReason = LogText(QT_TRANSLATE_NOOP("FileLogger", "收到未请求的数据 %1 字节")).arg(m_proof.unaskedBytes());
 
