@@ -10,9 +10,12 @@
 #include <ProtocolManager.h>
 #include <RecordEx.h>
 #include <RunStatus.h>
+#include <SimFrame.h>
 #include <TcpConnect.h>
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 
 namespace LinkTest {
@@ -167,6 +170,43 @@ bool waitRequests(InstrumentSim& sim, Msg_Type type, Msg_Cmd cmd, int count, int
 void sendReport(InstrumentSim& sim, Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, quint8 card)
 {
     sim.sendReport(quint8(type), quint8(cmd), payload, card);
+}
+
+bool sendReportUnread(InstrumentSim& sim, ProtocolManager& pm, Msg_Type type, Msg_Cmd cmd, const QByteArray& payload,
+                      quint8 card, int timeout)
+{
+    SimFrame frame;
+    frame.card = card;
+    frame.type = quint8(type);
+    frame.cmd = quint8(cmd);
+    frame.payload = payload;
+    struct Seen
+    {
+        QByteArray frame;
+        QMutex lock;
+        QByteArray bytes;
+        QSemaphore arrived;
+    };
+    // Shared with the link's thread, which may still be leaving the lambda after the wait ends.
+    const auto seen = std::make_shared<Seen>();
+    seen->frame = frame.encode();
+    // Connected after the protocol manager: its queued call is posted before this one runs.
+    const QMetaObject::Connection watch = QObject::connect(
+        pm.link(), &TcpConnect::RecvData, pm.link(),
+        [seen](const QByteArray& data) {
+            QMutexLocker lock(&seen->lock);
+            if (seen->bytes.contains(seen->frame))
+                return;
+            seen->bytes += data;
+            if (seen->bytes.contains(seen->frame))
+                seen->arrived.release();
+        },
+        Qt::DirectConnection);
+    sim.sendReport(quint8(type), quint8(cmd), payload, card);
+    sim.flush();
+    const bool arrived = seen->arrived.tryAcquire(1, timeout);
+    QObject::disconnect(watch);
+    return arrived;
 }
 
 QStringList logTexts(const QList<QList<QVariant>>& log, FileLogger::LogType type)

@@ -72,6 +72,12 @@ bool waitRequests(InstrumentSim& sim, Msg_Type type, Msg_Cmd cmd, int count, int
 
 // Has the simulator send a frame of its own, as an instrument reports unasked.
 void sendReport(InstrumentSim& sim, Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, quint8 card = 0);
+// The same, and returns once the link's thread has taken the frame off the wire, without running
+// this thread's events: the frame waits unparsed until the protocol manager's thread next runs
+// its events (a press's set-up, say). False when it did not arrive in time. For a simulator and
+// protocol manager that live in this thread, with no reply fault that changes the frame.
+bool sendReportUnread(InstrumentSim& sim, ProtocolManager& pm, Msg_Type type, Msg_Cmd cmd, const QByteArray& payload,
+                      quint8 card = 0, int timeout = waitMs());
 
 // The texts logged at one level, from a spy on FileLogger::MessageLogged.
 QStringList logTexts(const QList<QList<QVariant>>& log, FileLogger::LogType type);

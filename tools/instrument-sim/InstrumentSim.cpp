@@ -349,12 +349,15 @@ void InstrumentSim::write(SimFrame frame)
 
 void InstrumentSim::flush()
 {
-    if (m_held.isEmpty())
-        return;
-    const QByteArray bytes = m_held;
-    m_held.clear();
-    m_heldCount = 0;
-    writeBytes(bytes);
+    if (!m_held.isEmpty()) {
+        const QByteArray bytes = m_held;
+        m_held.clear();
+        m_heldCount = 0;
+        writeBytes(bytes);
+    }
+    // On the wire now, not at this thread's next turn of its event loop.
+    if (m_socket)
+        m_socket->flush();
 }
 
 void InstrumentSim::writeBytes(const QByteArray& bytes)

@@ -168,7 +168,7 @@ public:
     void reply(const SimFrame& request, quint8 cmd, const QByteArray& payload);
     // A frame the instrument sends on its own.
     void sendReport(quint8 type, quint8 cmd, const QByteArray& payload, quint8 card = 0);
-    // Writes whatever coalescing holds back.
+    // Writes whatever coalescing holds back, and hands every byte written to the connection now.
     void flush();
 
 signals:

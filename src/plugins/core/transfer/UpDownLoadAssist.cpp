@@ -148,6 +148,9 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
         if (earlier.seen.isEmpty())
             earlier.seen = connectedCards();
     m_connected = std::vector<std::atomic<bool>>(size_t(n));
+    // Numbered now, not when its requests go out: an earlier start's answer read while the
+    // channels are set up is that start's, never this one's.
+    ++m_startNumber;
     m_startRefused.store(false);
     m_announced = false;
     m_failureReported.store(false);
@@ -316,7 +319,7 @@ void UpDownLoadAssist::sendStartCommands()
     const uint name = m_record.RecordValue(RecordKey::Name, 0).toUInt();
     // Each card's start has its own owner, uploads and downloads alike: what became of it is
     // that card's, and the start's report waits for every card.
-    const quint64 start = ++m_startNumber;
+    const quint64 start = m_startNumber;
     m_startAnswers.insert(
         start,
         StartAnswers{QVector<int>(m_channels.size(), kStartAwaited), int(m_channels.size()), m_method, {}, false, {}});

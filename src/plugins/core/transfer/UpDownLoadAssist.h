@@ -194,8 +194,8 @@ private:
         QVector<int> told;    // each card as the refusal's message told it
     };
     QHash<quint64, StartAnswers> m_startAnswers;
-    quint64 m_startNumber = 0;
-    bool m_announced = false; // the current transfer's run state was announced
+    quint64 m_startNumber = 0; // of the start being set up, or the last one
+    bool m_announced = false;  // the current transfer's run state was announced
     // The cards of the current start being checked, with their request's place in the order of
     // sending and its command; and which cards have connected (set from the channels' threads).
     struct Check

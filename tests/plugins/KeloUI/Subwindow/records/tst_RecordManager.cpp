@@ -1956,11 +1956,26 @@ private slots:
         QVERIFY(button(*page, "ptn_Upload")->isEnabled());
     }
 
+    void uploadRightAfterARefusedStartGoesOut_data()
+    {
+        QTest::addColumn<bool>("lateSecondRefusal");
+        QTest::newRow("both cards refuse at once") << false;
+        // Card 2's refusal of the first press is read while the next press sets up its channels,
+        // before its own starts go out: it belongs to the first press.
+        QTest::newRow("card 2's refusal read as the next press sets up") << true;
+    }
     void uploadRightAfterARefusedStartGoesOut()
     {
+        QFETCH(bool, lateSecondRefusal);
         auto page = filledPage();
         QVERIFY(page);
         selectRow(*page, 0);
+        const quint16 startKind = quint16(quint8(Msg_Type::UploadDownload) << 8 | quint8(Msg_Cmd::StartUpload));
+        if (lateSecondRefusal) {
+            // Card 1's answer goes out, card 2's is sent by hand below.
+            m_sim->faults().unsentReplies[startKind] = 1;
+            m_sim->faults().passFirst[InstrumentSim::passKey(InstrumentSim::Counted::Unsent, startKind)] = 1;
+        }
         // "Not found" used to leave the transfer service waiting for its channels to time out,
         // refusing a new upload meanwhile with a cause that was not the cause.
         m_transfer->uploadResult = 2;
@@ -1973,6 +1988,9 @@ private slots:
         m_dialogs->requests.clear();
         m_sim->clearRequests();
         m_transfer->uploadResult = 0;
+        if (lateSecondRefusal)
+            QVERIFY(LinkTest::sendReportUnread(*m_sim, *pm(), Msg_Type::UploadDownload, Msg_Cmd::StartUpload,
+                                               QByteArray(1, '\x02'), 2));
         QSignalSpy state(RunStatus::instance(), &RunStatus::GlobalChangeState);
         QTest::mouseClick(button(*page, "ptn_Upload"), Qt::LeftButton);
         QVERIFY(UiTest::waitCount(state, 1));
@@ -1983,6 +2001,8 @@ private slots:
             UiTest::waitUntil([&] { return requestsOf(Msg_Type::UploadDownload, Msg_Cmd::StartUpload).size() >= 2; }));
         QCOMPARE(requestsOf(Msg_Type::UploadDownload, Msg_Cmd::StartUpload).size(), 2);
         QVERIFY(dialogTexts().filter("传输初始化失败").isEmpty());
+        // The first press was told once.
+        QCOMPARE(refused.size(), 1);
         UpDownLoadAssist::instance()->StopUploadCmdFromUI();
     }
 
