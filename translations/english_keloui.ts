@@ -3584,10 +3584,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Details</translation>
     </message>
     <message>
-        <source>记录名称：</source>
-        <translation>Record name:</translation>
-    </message>
-    <message>
         <source>采集时间：</source>
         <translation>Recorded at:</translation>
     </message>
@@ -4718,10 +4714,6 @@ Click the record to delete, then try again.</translation>
         <source>0.00 MB/s</source>
         <translation>0.00 MB/s</translation>
     </message>
-    <message>
-        <source>记录名：</source>
-        <translation>Record name:</translation>
-    </message>
 </context>
 <context>
     <name>RecordText</name>
@@ -4756,6 +4748,10 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>记录名</source>
         <translation>Record name</translation>
+    </message>
+    <message>
+        <source>%1：</source>
+        <translation>%1:</translation>
     </message>
 </context>
 <context>

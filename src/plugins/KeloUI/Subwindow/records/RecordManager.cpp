@@ -104,6 +104,7 @@ RecordManager::RecordManager(QWidget* parent)
     , ui(new Ui::RecordManager)
 {
     ui->setupUi(this);
+    ui->label_recordnameCaption->setText(RecordText::nameLabel());
     // Created here first: the page is the first user of both services.
     RecordAssist* records = RecordAssist::instance();
     UpDownLoadAssist* transfer = UpDownLoadAssist::instance();

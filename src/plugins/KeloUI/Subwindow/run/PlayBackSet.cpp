@@ -68,6 +68,7 @@ PlayBackSet::PlayBackSet(QWidget* parent)
     qRegisterMetaType<SystemState>("SystemState");
     ui->setupUi(this);
     HelpMark::attach(ui->label_SyncTips);
+    ui->label_captionName->setText(RecordText::nameLabel());
     m_replies = std::make_unique<RunCommandReplies>(
         this, ControlStartPlayback, [this] { SetIdleUi(); }, [this] { SetPlayingUi(); });
     InitUI();

@@ -20,6 +20,11 @@ QString RecordText::nameCaption()
     return QCoreApplication::translate("RecordText", "记录名");
 }
 
+QString RecordText::nameLabel()
+{
+    return QCoreApplication::translate("RecordText", "%1：").arg(nameCaption());
+}
+
 QString RecordText::iqBitWidth(qint64 bit)
 {
     return QString::number(2 * bit) + QStringLiteral("(I&Q) Bit");

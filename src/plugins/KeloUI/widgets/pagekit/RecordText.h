@@ -14,6 +14,8 @@ public:
     // (seconds since 1970, "1797146131") is the 记录编号, its local time (name()) the 记录名.
     static QString numberCaption();
     static QString nameCaption();
+    // The caption of a detail panel's value: "记录名：".
+    static QString nameLabel();
     // What a detail panel shows for every value while no record is chosen.
     static QString noValue() { return QStringLiteral("--"); }
     // Records of the "LEO" variant hold I and Q: a stored width of 8 shows as "16(I&Q) Bit".

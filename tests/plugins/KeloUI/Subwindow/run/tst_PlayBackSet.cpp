@@ -698,6 +698,8 @@ private slots:
         QCOMPARE(startButton()->mapTo(m_page.get(), QPoint()), start);
         QCOMPARE(m_page->selectedRecord(), 1700000000u);
         QCOMPARE(text("label_recordname"), QStringLiteral("20231114221320"));
+        // Named as the list's column and every other page name this form of the record.
+        QCOMPARE(text("label_captionName"), QStringLiteral("记录名："));
         QCOMPARE(text("label_collectTime"), QStringLiteral("2023-11-14 22:13:25"));
         QCOMPARE(text("label_durationTime"), QStringLiteral("01:02:05"));
         QCOMPARE(text("lab_playbackTime"), QStringLiteral("3725S"));
