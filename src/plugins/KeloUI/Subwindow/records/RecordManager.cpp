@@ -223,11 +223,18 @@ void RecordManager::InitTableHeader()
     if (recordName(m_current) == 0)
         ui->label_ext_data->setText(RecordValueCaption::noValues(pm));
     labels << tr("是否可用");
+    // Band names and remarks give way first where the page is narrow, so that every column
+    // stays in view; a cut one shows its whole text as its tool tip.
+    QSet<int> shortenable;
     const int channels = pm->deviceInfo().ChannelNum;
-    for (int c = 1; c <= channels; ++c)
+    for (int c = 1; c <= channels; ++c) {
+        shortenable << labels.size();
         labels << tr("频段%1").arg(c);
+    }
+    shortenable << labels.size();
     labels << tr("备注");
     m_model->setHorizontalHeaderLabels(labels);
+    m_columns->setShortenable(shortenable);
     // Emptying the columns blanked every row, names included: the records shown are laid out
     // again, or a blank row would stand for a record of no name.
     if (m_model->rowCount() > 0)

@@ -28,6 +28,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolTip>
+#include <QTranslator>
 #include <QtTest>
 
 #include <ctime>
@@ -43,6 +45,8 @@ constexpr quint32 kBlocks = 3; // per card; two cards of 2 MiB blocks make 12 Mi
 constexpr int kYes = QDialogButtonBox::Yes;
 constexpr int kNo = QDialogButtonBox::No;
 constexpr int kDestroy = 0; // the yes of a question whose yes destroys records
+// The record manager's width in the main window on a 1366x768 screen.
+constexpr int kPageWidthAt1366 = 1273;
 
 ProtocolManager* pm()
 {
@@ -261,15 +265,29 @@ private slots:
         QTest::addColumn<bool>("sampleRate");
         QTest::addColumn<QStringList>("header");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("listed"); // the settings come again over a listed table
+        QTest::addColumn<bool>("listed");        // the settings come again over a listed table
+        QTest::addColumn<int>("width");          // of the page shown, 0: not shown
+        QTest::addColumn<bool>("englishSorted"); // in English, sorted by the last column
         const QStringList head{"记录名", "开始时间", "采集时长", "文件大小", "位宽"};
         const QStringList tail{"是否可用", "频段1", "频段2", "频段3", "频段4", "备注"};
-        QTest::newRow("no capability") << false << false << head + tail << QString() << false;
-        QTest::newRow("bandwidth only") << true << false << head + QStringList{"带宽"} + tail << "记录带宽:" << false;
+        QTest::newRow("no capability") << false << false << head + tail << QString() << false << 0 << false;
+        QTest::newRow("bandwidth only") << true << false << head + QStringList{"带宽"} + tail << "记录带宽:" << false
+                                        << 0 << false;
         QTest::newRow("both") << true << true << head + QStringList{"带宽", "采样率"} + tail
-                              << "记录带宽:\n采 样 率:" << false;
+                              << "记录带宽:\n采 样 率:" << false << 0 << false;
         QTest::newRow("read again over the list: the rows keep their records")
-            << true << false << head + QStringList{"带宽"} + tail << "记录带宽:" << true;
+            << true << false << head + QStringList{"带宽"} + tail << "记录带宽:" << true << 0 << false;
+        // As wide as the page stands in the main window on a 1366x768 screen, beside the
+        // navigation and the detail panel.
+        QTest::newRow("both, on a 1366 px screen: every column in view, a long remark cut")
+            << true << true << head + QStringList{"带宽", "采样率"} + tail << "记录带宽:\n采 样 率:" << true
+            << kPageWidthAt1366 << false;
+        // Its headers are wider: the sort arrow's room gives way before a column leaves the view.
+        QTest::newRow("English, sorted by the remark, on a 1366 px screen: every column in view")
+            << true << true
+            << QStringList{"Record name", "Start time", "Length", "Size",   "Bits",   "Bandwidth", "Rate",
+                           "Usable",      "Band 1",     "Band 2", "Band 3", "Band 4", "Remark"}
+            << "Bandwidth:\nSample rate:" << true << kPageWidthAt1366 << true;
     }
     void tableColumnsFollowTheCapabilities()
     {
@@ -278,6 +296,17 @@ private slots:
         QFETCH(QStringList, header);
         QFETCH(QString, caption);
         QFETCH(bool, listed);
+        QFETCH(int, width);
+        QFETCH(bool, englishSorted);
+        QTranslator english;
+        if (englishSorted) {
+            QVERIFY(english.load(QStringLiteral(KELO_BIN_DIR "/translations/english_keloui.qm")));
+            QCoreApplication::installTranslator(&english);
+        }
+        const auto chinese = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        const QString remark = QStringLiteral("楼顶天线静态采集，天线高度约三十米，天气晴，周边无遮挡");
+        if (width > 0)
+            m_records->records()[1].remark = remark;
         auto made = listed ? filledPage() : std::make_unique<RecordManager>();
         QVERIFY(made);
         RecordManager& page = *made;
@@ -310,6 +339,35 @@ private slots:
         if (!listed && !caption.isEmpty())
             QCOMPARE(child<QLabel>(page, "label_ext_data")->text(),
                      QString(caption).replace(QRegularExpression("[^\n]+"), "--"));
+        if (width == 0)
+            return;
+        page.resize(width, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* table = child<QTableView>(page, "tabel_Device");
+        const QHeaderView* bar = table->horizontalHeader();
+        if (englishSorted) {
+            table->sortByColumn(header.size() - 1, Qt::AscendingOrder);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the columns laid out again
+        }
+        // Every column in view, each header whole: nothing past the right edge.
+        QTRY_COMPARE(bar->length(), table->viewport()->width());
+        QFont bold = bar->font();
+        bold.setBold(true);
+        for (int c = 0; c < header.size(); ++c)
+            QVERIFY2(bar->sectionSize(c) >= QFontMetrics(bold).horizontalAdvance(header.at(c)),
+                     qPrintable(header.at(c)));
+        // The remark gave way, and shows whole as its cell's tool tip.
+        const QModelIndex remarkCell =
+            page.tableModel()
+                ->match(page.tableModel()->index(0, header.size() - 1), Qt::DisplayRole, remark, 1, Qt::MatchExactly)
+                .value(0);
+        const QRect cut = table->visualRect(remarkCell);
+        QVERIFY(cut.width() < QFontMetrics(table->font()).horizontalAdvance(remark));
+        QHelpEvent tip(QEvent::ToolTip, cut.center(), table->viewport()->mapToGlobal(cut.center()));
+        QCoreApplication::sendEvent(table->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), remark);
+        QToolTip::hideText();
     }
 
     void listAndDetailShowTheRecords()
