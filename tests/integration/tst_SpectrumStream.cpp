@@ -270,6 +270,24 @@ private slots:
         RunStatus::instance()->slot_GlobalStatus(SystemState::Idle);
     }
 
+    void offsetsReadAgainOnceAFetchEnds()
+    {
+        // The manager of init() was made with the link down: its read gives up at its first try.
+        // The fetch after connecting brings the instrument's bands, and their offsets are read
+        // once it ends.
+        auto* reader = m_fm->findChild<QTimer*>();
+        QVERIFY(reader);
+        QSignalSpy gaveUp(reader, &QObject::destroyed);
+        QVERIFY(gaveUp.wait(LinkTest::waitMs()));
+        QVERIFY(LinkTest::connectLink(*m_pm, *m_sim));
+        m_sim->profile().devConfig.values[QStringLiteral("Freq1/GainOffset")] = QStringLiteral("2.5");
+        QCOMPARE(m_fm->gainOffset(1), 0.0);
+        QSignalSpy fetched(m_pm.get(), &ProtocolManager::GetDeviceSettingsFinished);
+        m_pm->GetDeviceConfigSettingData();
+        QVERIFY(fetched.wait(LinkTest::waitMs()));
+        QVERIFY(LinkTest::waitUntil([this] { return m_fm->gainOffset(1) == 2.5; }));
+    }
+
     void streamFromInstrument()
     {
         QVERIFY(LinkTest::connectLink(*m_pm, *m_sim));
