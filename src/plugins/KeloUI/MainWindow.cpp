@@ -509,21 +509,28 @@ void MainWindow::presentBesideNavigation(QWidget* window)
     WindowPresenter::present(window);
 }
 
+void MainWindow::restartReceiverOutput()
+{
+    // 关闭输出 stopped the parsing with the relay: a relay started again without it would
+    // deliver the receiver unread, under a button that says the output is on.
+    ReceiverManager->dataTransportControl(true);
+}
+
 void MainWindow::on_pbn_cn0_clicked()
 {
-    ReceiverDataTransportManager::Instance()->RestartReceiverDataTrans();
+    restartReceiverOutput();
     presentBesideNavigation(ReceiverCNR::Instance());
 }
 
 void MainWindow::on_pbn_eph_clicked()
 {
-    ReceiverDataTransportManager::Instance()->RestartReceiverDataTrans();
+    restartReceiverOutput();
     WindowPresenter::present(ReceiverEphemeris::Instance());
 }
 
 void MainWindow::on_pbn_starSpace_clicked()
 {
-    ReceiverDataTransportManager::Instance()->RestartReceiverDataTrans();
+    restartReceiverOutput();
     presentBesideNavigation(ReceiverStar::Instance());
 }
 
@@ -691,7 +698,7 @@ void MainWindow::slot_NetworkConnectState(bool isSuccess)
         // The relay went down with the link; a receiver window left open shows live data again
         // without waiting for its button.
         if (receiverWindowShown())
-            ReceiverDataTransportManager::Instance()->RestartReceiverDataTrans();
+            restartReceiverOutput();
         return;
     }
     RunTimeTimer.stop();

@@ -104,6 +104,8 @@ protected:
 
 private:
     void presentBesideNavigation(QWidget* window);
+    // Starts the receiver relay and its parsing, as the receiver window's output button does.
+    void restartReceiverOutput();
     void loadTranslations();
     static void loadQtChinese();
     void Init();

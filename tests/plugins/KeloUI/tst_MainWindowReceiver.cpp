@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -129,6 +130,20 @@ private slots:
         m_sim->setRefusing(false);
         QVERIFY(waitRelayFrames(4));
         QVERIFY(relayOn(relayFrames().at(3)));
+        QTRY_COMPARE_WITH_TIMEOUT(latitude->text(), QStringLiteral("53.36133667, N"), TestTime::ms(15000));
+
+        // 关闭输出 stops the parsing with the relay; a window opened afterwards from the
+        // navigation shows the receiver again.
+        QTest::mouseClick(w.findChild<QToolButton*>("pbn_cn0"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ReceiverCNR::Instance()->outputOn(), TestTime::ms(10000));
+        m_sim->clearRequests();
+        QTest::mouseClick(ReceiverCNR::Instance()->findChild<QPushButton*>("pbn_output"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(latitude->text(), QStringLiteral("--"), TestTime::ms(10000));
+        QVERIFY(ReceiverCNR::Instance()->close());
+        QVERIFY(ReceiverStar::Instance()->close());
+        // The button's stop and the last close's reach the instrument before the next start.
+        QTRY_VERIFY_WITH_TIMEOUT(relayFrames().size() >= 2, TestTime::ms(10000));
+        QTest::mouseClick(w.findChild<QToolButton*>("pbn_starSpace"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(latitude->text(), QStringLiteral("53.36133667, N"), TestTime::ms(15000));
 
         ReceiverStar::Instance()->hide();
