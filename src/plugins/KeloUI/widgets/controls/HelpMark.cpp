@@ -14,6 +14,7 @@ void HelpMark::attach(QLabel* mark)
 HelpMark::HelpMark(QLabel* mark)
     : QObject(mark)
     , m_mark(mark)
+    , m_frameStyle(mark->frameStyle())
 {
     mark->setFocusPolicy(Qt::StrongFocus);
     mark->setCursor(Qt::WhatsThisCursor);
@@ -42,6 +43,13 @@ bool HelpMark::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::FocusIn:
+        // A label draws no focus of its own: without the frame, Tab lands on the mark unseen.
+        m_mark->setFrameStyle(QFrame::Box | QFrame::Plain);
+        break;
+    case QEvent::FocusOut:
+        m_mark->setFrameStyle(m_frameStyle);
+        break;
     case QEvent::ToolTipChange:
         // The explanation may change with the language; its description follows.
         m_mark->setAccessibleDescription(m_mark->toolTip());

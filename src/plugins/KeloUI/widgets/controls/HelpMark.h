@@ -8,8 +8,8 @@ class QLabel;
 
 // A "(?)" mark whose explanation is its tool tip. Hovering shows it, as any tool tip; so do a
 // click, and Space or Return once the mark has the focus (it takes the focus by Tab), so that it
-// is not reserved to a mouse that rests. Assistive tools read the explanation as the mark's
-// description.
+// is not reserved to a mouse that rests; a frame shows where Tab put the focus. Assistive tools
+// read the explanation as the mark's description.
 class KELOUI_EXPORT HelpMark : public QObject
 {
 public:
@@ -24,4 +24,5 @@ private:
     void explain();
 
     QLabel* m_mark;
+    int m_frameStyle;
 };

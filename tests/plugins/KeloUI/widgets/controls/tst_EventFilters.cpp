@@ -202,7 +202,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(mark->focusPolicy(), Qt::StrongFocus);
         QCOMPARE(mark->accessibleDescription(), QStringLiteral("同步模式说明"));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         mark->setFocus();
+        // Where Tab put the focus shows.
+        QTRY_COMPARE(mark->frameShape(), QFrame::Box);
         if (how == "click")
             QTest::mouseClick(mark, Qt::LeftButton);
         else if (how == "right")
@@ -213,6 +217,8 @@ private slots:
             QTRY_COMPARE(QToolTip::text(), QStringLiteral("同步模式说明"));
         else
             QVERIFY(QToolTip::text().isEmpty());
+        mark->clearFocus();
+        QTRY_COMPARE(mark->frameShape(), QFrame::NoFrame);
     }
 };
 
