@@ -1241,7 +1241,7 @@ This software cannot restart the instrument: switch the instrument off and on ag
     </message>
     <message>
         <source>是否确认删除选中的 %1 条记录？</source>
-        <translation>Delete the %1 checked records?</translation>
+        <translation>Delete the checked records (%1)?</translation>
     </message>
     <message>
         <source>是否确认删除记录 %1？</source>
@@ -3026,7 +3026,7 @@ This software cannot restart the instrument: switch the instrument off and on ag
     </message>
     <message>
         <source>设备上此前的 %1 条记录已全部清除（此前告知仍在设备上）</source>
-        <translation>The %1 records from before are all cleared (told still there before)</translation>
+        <translation>All records from before are cleared (%1; told still there before)</translation>
     </message>
     <message>
         <source>%1正在进行：记录 %2（此前告知未启动）</source>
@@ -4703,7 +4703,7 @@ Click the record to delete, then try again.</translation>
     <message>
         <source>是否确认删除选择的 %1 条记录？
 %2</source>
-        <translation>Delete the %1 selected records?
+        <translation>Delete the selected records (%1)?
 %2</translation>
     </message>
     <message>
@@ -4731,7 +4731,7 @@ No: delete the %2 already uploaded and upload again from 0%.</translation>
     </message>
     <message>
         <source>设备上现有 %1 条记录</source>
-        <translation>The instrument holds %1 records</translation>
+        <translation>Records on the instrument: %1</translation>
     </message>
     <message>
         <source>是否确认清空设备上的所有记录？
@@ -4889,7 +4889,7 @@ The local copies of records on this PC are not affected.</translation>
     </message>
     <message>
         <source>设备上仍有 %1 条记录</source>
-        <translation>%1 records are still on the instrument</translation>
+        <translation>Records still on the instrument: %1</translation>
     </message>
     <message>
         <source>删除记录 %1</source>

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a user-interface text of the code, the forms or the QML views has no finished
-English translation, or when a translation drops or invents a placeholder (%1, %p) of its source.
+English translation, or when a translation drops or invents a placeholder (%1, %p) of its source,
+or puts a count straight before "records" (a count of one would read "1 records").
 Translations of texts the code no longer has are listed; scripts/update-translations drops them.
 
 It also fails when a log line that the status panel shows cannot be shown in English: a Chinese
@@ -22,6 +23,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 PLACEHOLDER = re.compile(r'%(?:\d+|p|n|L\d+)')
+# No text uses Qt's plural forms: a count goes beside the noun, as in "Records: %1".
+COUNTED_RECORDS = re.compile(r'%\d+\s+(?:\w+\s+)?records\b')
 
 
 def placeholders(text):
@@ -180,12 +183,13 @@ def main():
                 missing.append(where)
                 continue
             for form in forms:
-                if placeholders(form) != placeholders(source):
+                if placeholders(form) != placeholders(source) or COUNTED_RECORDS.search(form):
                     broken.append('%s -> %r' % (where, form))
 
     for title, items in (('texts without a finished English translation', missing),
                          ('translations of texts the code no longer has', stale),
-                         ('translations whose placeholders differ from their source', broken)):
+                         ('translations whose placeholders differ from their source, or that count '
+                          'records as "1 records"', broken)):
         if items:
             print('%d %s (%s):' % (len(items), title, ts_file))
             for item in items:
