@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlRequests.h"
 #include "FreqBand.h"
 #include "MessagePort.h"
 #include "ReplyOwner.h"
@@ -23,7 +24,7 @@ class DeviceConfigStore : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr Msg_Cmd kWrite = Msg_Cmd(0x80 | quint8(Msg_Cmd::DevConfig));
+    static constexpr Msg_Cmd kWrite = ControlRequests::kConfigWrite;
 
     DeviceConfigStore(MessagePort& port, QMap<uint, FreqBand>& bands, QMap<uchar, QString>& bitNames,
                       QVector<uchar>& singleBits, QObject* parent = nullptr);

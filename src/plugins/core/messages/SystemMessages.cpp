@@ -83,6 +83,13 @@ void SystemMessages::noteRefusal()
         m_lastErrorText = QStringLiteral("设备回应失败");
 }
 
+bool SystemMessages::readsState(const QByteArray& report)
+{
+    SyncDeviceState state;
+    return DeviceReportDecoder::decodeSyncDeviceState(reinterpret_cast<const uchar*>(report.constData()),
+                                                      uint(report.size()), &state);
+}
+
 bool SystemMessages::automaticCheck(const QByteArray& round)
 {
     return !round.isEmpty() && round.at(0) != 0;

@@ -71,6 +71,8 @@ public:
     // The instrument refused a start or stop: that is the error text unless it told one.
     void noteRefusal();
 
+    // The verifier of the run-state check: a state report is read when it decodes.
+    static bool readsState(const QByteArray& report);
     // The first byte of a self-check round says who asked: the program itself, or the person.
     static bool automaticCheck(const QByteArray& round);
     // A round notes after its first byte the cards that answered: it is answered when every card

@@ -4,6 +4,7 @@
 #include "ConfigMessages.h"
 #include "ConfigSetting.h"
 #include "ControlLink.h"
+#include "ControlRequests.h"
 #include "Crc32Mpeg2.h"
 #include "DevConfigCodec.h"
 #include "DeviceConfigStore.h"
@@ -25,20 +26,11 @@
 
 std::atomic<quint8>& ProtocolManager::SourceMod = ControlLink::sourceId;
 
-namespace {
-// The command a log line names: a write of the store is command 12 on the wire, whatever the
-// table calls it.
-int wireCmd(quint8 type, quint8 cmd)
-{
-    return Msg_Type(type) == Msg_Type::System && cmd == quint8(ProtocolManager::DevConfigWrite)
-             ? int(Msg_Cmd::DevConfig)
-             : int(cmd);
-}
-} // namespace
-
 ProtocolManager::ProtocolManager(QObject* parent)
     : QObject(parent)
 {
+    m_requests = new ControlRequests(m_desk, this);
+    connect(m_requests, &ControlRequests::ReplyCut, this, &ProtocolManager::ReplyCut);
     m_control = new ControlLink(SourceMod, this);
     m_link = m_control->socket();
     connect(m_link, &TcpConnect::RecvData, this, &ProtocolManager::slot_tcp_dataRecv);
@@ -122,24 +114,12 @@ ProtocolManager::ProtocolManager(QObject* parent)
     connect(m_values, &DeviceValues::bandwidthChanged, this, &ProtocolManager::UpdateBandwidth);
 
     DeviceReportDecoder::registerMetaTypes();
-    m_desk.setWireCommand(wireCmd);
-    m_desk.setOwnLog([this](ReplyOutcome outcome, const OpenRequests::Request& r) { return logsItself(outcome, r); });
-    m_desk.setLostFinding([](const OpenRequests::Request& r) {
-        if (Msg_Type(r.type) != Msg_Type::RecordedManager)
-            return RecordCheck::Finding();
-        const RecordCheck::Finding unknown = RecordCheck::unknown(RecordCheck::ofRequest(r.cmd, r.sent));
-        // The log file keeps it in Chinese, whatever the interface shows.
-        FileLogger::LogMessage(FileLogger::Error,
-                               LogText(QT_TRANSLATE_NOOP("FileLogger", "记录核对失败：%1")).arg(unknown.line));
-        return unknown;
-    });
-    connect(&m_desk, &ReplyDesk::checkNeeded, this, &ProtocolManager::askCheck, Qt::DirectConnection);
-    m_desk.setVerifier(OpenRequests::Check::RunState, [](const QByteArray& report) {
-        SyncDeviceState state;
-        return DeviceReportDecoder::decodeSyncDeviceState(reinterpret_cast<const uchar*>(report.constData()),
-                                                          uint(report.size()), &state);
-    });
-    m_desk.setVerifier(OpenRequests::Check::RecordList, RecordedMessages::readsList);
+    m_requests->setCheck(OpenRequests::Check::RunState, SystemMessages::readsState, [this] { m_system->askState(); });
+    m_requests->setCheck(OpenRequests::Check::RecordList, RecordedMessages::readsList,
+                         [this] { m_records->askCheck(); });
+    m_requests->setRound(
+        Msg_Type::System, Msg_Cmd::DeviceCheck,
+        [this](const QByteArray& round) { return m_system->checkAnswered(round); }, SystemMessages::automaticCheck);
     connect(this, &ProtocolManager::StateChange, RunStatus::instance(), &RunStatus::slot_GlobalStatus);
     connect(this, &ProtocolManager::UpdateDeviceState, RunStatus::instance(), &RunStatus::slot_SyncDeviceState);
 
@@ -251,87 +231,7 @@ bool ProtocolManager::SendCmd(Msg_Type type, Msg_Cmd cmd, Target_Dev target, con
 
 OpenRequests::Rule ProtocolManager::ruleOf(quint8 type, quint8 cmd) const
 {
-    using Check = OpenRequests::Check;
-    const auto rule = [](int wait, Check check, bool several = false, Check answers = Check::None) {
-        return OpenRequests::Rule{wait, check, answers, several};
-    };
-    const Msg_Cmd command = Msg_Cmd(cmd);
-    switch (Msg_Type(type)) {
-    case Msg_Type::Collect:
-        // What runs after a start or stop is the run state's to say.
-        if (cmd >= quint8(Msg_Cmd::StartRecord) && cmd <= quint8(Msg_Cmd::StopPlayback))
-            return rule(m_replyWaitMs, Check::RunState);
-        break;
-    case Msg_Type::RecordedManager:
-        switch (command) {
-        case Msg_Cmd::DeleteRecordInfo:
-        case Msg_Cmd::ChangeRecordNote:
-            return rule(m_replyWaitMs, Check::RecordList);
-        case Msg_Cmd::DeleteAllRecord:
-            // Clearing disks takes the instrument longer than any other answer.
-            return rule(m_clearWaitMs, Check::RecordList);
-        case Msg_Cmd::RecordList:
-            // As long as the record-list search keeps asking: two of its periods.
-            return rule(m_listWaitMs, Check::None, false, Check::RecordList);
-        case Msg_Cmd::FindRecordInfo:
-        case Msg_Cmd::FindRecordExInfo:
-            return rule(kRecordReplyWaitMs, Check::None, true);
-        default:
-            break;
-        }
-        break;
-    case Msg_Type::System:
-        if (cmd == quint8(DevConfigWrite))
-            return rule(m_configWaitMs, Check::Quiet);
-        switch (command) {
-        case Msg_Cmd::SetIP:
-        case Msg_Cmd::SetCustomFreq:
-        case Msg_Cmd::AutoSetTime:
-        case Msg_Cmd::SetTime:
-            return rule(m_replyWaitMs, Check::Quiet);
-        case Msg_Cmd::DeviceState:
-            // It waits the instrument's usual time however short a test makes the others'.
-            return rule(m_stateWaitMs, Check::Quiet, false, Check::RunState);
-        case Msg_Cmd::DeviceCheck:
-            // One self-check result per card.
-            return rule(m_replyWaitMs, Check::None, true);
-        case Msg_Cmd::DevConfig:
-            // Neither a get's answer nor a set's names its request: a late one is its own only
-            // while it is open.
-            return rule(m_configWaitMs, Check::Quiet);
-        default:
-            break;
-        }
-        break;
-    case Msg_Type::UploadDownload:
-        switch (command) {
-        case Msg_Cmd::StartUpload:
-        case Msg_Cmd::StartDownload:
-        case Msg_Cmd::StartDownloadRecordEx:
-            // One per card; a card connects only once the instrument took its start.
-            return rule(m_replyWaitMs, Check::CardConnection, true);
-        case Msg_Cmd::StopUpload:
-        case Msg_Cmd::StopDownload:
-            return rule(m_replyWaitMs, Check::Quiet, true);
-        default:
-            // The transfer heartbeat: a question asked every second.
-            return rule(m_replyWaitMs, Check::None, true);
-        }
-    case Msg_Type::Extend:
-        switch (command) {
-        case Msg_Cmd::RecordBandwidth:
-            return rule(kRecordReplyWaitMs, Check::None, true);
-        case Msg_Cmd::FrequencyData:
-        case Msg_Cmd::PowerAmplifier:
-            return rule(m_replyWaitMs, Check::Quiet);
-        default:
-            break;
-        }
-        break;
-    default:
-        break;
-    }
-    return rule(m_replyWaitMs, Check::None);
+    return m_requests->ruleOf(type, cmd);
 }
 
 int ProtocolManager::replyWaitMs(Msg_Type type, Msg_Cmd cmd) const
@@ -379,41 +279,6 @@ QList<quint32> ProtocolManager::recordListIn(const QList<RecordEx>& records)
 void ProtocolManager::recordListFailed()
 {
     m_records->listFailed();
-}
-
-bool ProtocolManager::logsItself(ReplyOutcome outcome, const OpenRequests::Request& request) const
-{
-    const quint8 type = request.type, cmd = request.cmd;
-    const bool state = Msg_Type(type) == Msg_Type::System && Msg_Cmd(cmd) == Msg_Cmd::DeviceState;
-    if (outcome == ReplyOutcome::Unknown) {
-        if (state)
-            FileLogger::LogMessage(FileLogger::Warning,
-                                   QT_TRANSLATE_NOOP("FileLogger", "设备状态查询未得到应答，正在重新查询"));
-        return state;
-    }
-    // A state query is the check of others: it says nothing of itself, and its quiet end does.
-    if (outcome != ReplyOutcome::TimedOut || state)
-        return state;
-    if (Msg_Type(type) != Msg_Type::System || Msg_Cmd(cmd) != Msg_Cmd::DeviceCheck)
-        return false;
-    // A self-check round ends here, answered or not: its owner tells every card's result at once
-    // (the program's own check, its faults only).
-    return m_system->checkAnswered(request.sent);
-}
-
-void ProtocolManager::askCheck(OpenRequests::Check check)
-{
-    switch (check) {
-    case OpenRequests::Check::RunState:
-        m_system->askState();
-        break;
-    case OpenRequests::Check::RecordList:
-        m_records->askCheck();
-        break;
-    default:
-        // A card's connection is looked at by the transfer that sent its start.
-        break;
-    }
 }
 
 // ---- receiving ------------------------------------------------------------------------------
@@ -515,18 +380,7 @@ void ProtocolManager::slot_tcp_connectionChange(bool connected)
     } else {
         resetDeviceCapabilities();
         m_control->wentDown();
-        for (const OpenRequests::Request& r : cut) {
-            // A question past its wait has left already; the program's own check is nobody's.
-            if ((Msg_Type(r.type) == Msg_Type::System && Msg_Cmd(r.cmd) == Msg_Cmd::DeviceCheck
-                 && SystemMessages::automaticCheck(r.sent))
-                || (Msg_Type(r.type) == Msg_Type::System && Msg_Cmd(r.cmd) == Msg_Cmd::DeviceState))
-                continue;
-            FileLogger::LogMessage(FileLogger::Warning,
-                                   QT_TRANSLATE_NOOP("FileLogger", "连接断开，请求未得到设备确认[类型:%1][指令:%2]"),
-                                   int(r.type), wireCmd(r.type, r.cmd));
-            emit ReplyCut(r.type, r.cmd, r.sent);
-            m_desk.notify(ReplyOutcome::Cut, r);
-        }
+        m_requests->tellCut(cut);
     }
     emit NetSuccess(connected);
 }

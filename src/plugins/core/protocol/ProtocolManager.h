@@ -3,6 +3,7 @@
 #include "core_global.h"
 
 #include "ControlLink.h"
+#include "ControlRequests.h"
 #include "CustomFreqHZ.h"
 #include "DeviceCapabilities.h"
 #include "DeviceConfigStore.h"
@@ -68,17 +69,17 @@ class TcpConnect;
 // builder with a bool result returns false and one without a result does nothing (its sequence
 // number is used up all the same).
 //
-// A reply that answers something this PC asked for (a set command, a calibration, a self-check,
-// a record query or change, a transfer start or stop and its heartbeat answers, ...) acts only
-// while that request is open, and a set result acts with the values the PC sent; any other such
-// reply is logged at warning with its type and command and dropped. The rule of every kind (its
-// wait, what settles it after the wait, whether several may be open) is `ruleOf`, kept by the
-// table of open requests (OpenRequests.h): one request of a kind is open at a time, so a reply
-// that names nothing is that request's own; one that names what it answers (a record, a card's
-// self-check) takes the oldest that asked for it. Whoever sent a request may give it an owner,
-// which is told what became of it (ReplyOwner.h). A request of a kind that is open is not sent:
-// the send returns false. After its wait a start or stop is checked at once by the run state, a
-// record change by the record list (RecordCheckNeeded), a transfer start by its card's
+// A reply that answers something this PC asked for (a set command, a calibration, a self-check, a
+// record query or change, a transfer start or stop and its heartbeat answers, ...) acts only while
+// that request is open, and a set result acts with the values the PC sent; any other such reply is
+// logged at warning with its type and command and dropped. The rule of every kind (its wait, what
+// settles it after the wait, whether several may be open) is `ruleOf`, a row of ControlRequests.h,
+// kept by the table of open requests (OpenRequests.h): one request of a kind is open at a time, so
+// a reply that names nothing is that request's own; one that names what it answers (a record, a
+// card's self-check) takes the oldest that asked for it. Whoever sent a request may give it an
+// owner, which is told what became of it (ReplyOwner.h). A request of a kind that is open is not
+// sent: the send returns false. After its wait a start or stop is checked at once by the run
+// state, a record change by the record list (RecordCheckNeeded), a transfer start by its card's
 // connection; set commands are settled by quiet. A record change nobody here asked for emits
 // RecordsChangedUnasked instead, so that the list is fetched again; a start or stop nobody here
 // asked for makes the PC ask the run state (the one exception: a playback that ended by itself
@@ -91,12 +92,10 @@ class CORE_EXPORT ProtocolManager : public QObject
 public:
     static constexpr int kHeartbeatIntervalMs = ControlLink::kHeartbeatIntervalMs;
     static constexpr int kHeartbeatMissLimit = ControlLink::kHeartbeatMissLimit;
-    // How long a request waits for the reply that confirms it: as long as the pages wait, and
-    // for a record query as long as the record-list search keeps asking (two of its periods).
-    static constexpr int kReplyWaitMs = ControlLink::kReplyWaitMs;
-    static constexpr int kRecordReplyWaitMs = 6000;
-    // Clearing every record empties the instrument's disks, which takes longer than an answer.
-    static constexpr int kClearWaitMs = 60000;
+    // How long a request waits for the reply that confirms it (ControlRequests.h).
+    static constexpr int kReplyWaitMs = ControlRequests::kReplyWaitMs;
+    static constexpr int kRecordReplyWaitMs = ControlRequests::kRecordReplyWaitMs;
+    static constexpr int kClearWaitMs = ControlRequests::kClearWaitMs;
 
     // Public so that tests can run a fresh manager; the system uses instance().
     explicit ProtocolManager(QObject* parent = nullptr);
@@ -248,7 +247,7 @@ public:
     // get's answer that does not carry one value per key asked answers nothing; one
     // that cannot be read fails the open one (Malformed).
     // The owner is told the outcome; `configValues` and `configStored` read its answer.
-    static constexpr int kConfigWaitMs = 5000;
+    static constexpr int kConfigWaitMs = ControlRequests::kConfigWaitMs;
     static constexpr Msg_Cmd DevConfigWrite = DeviceConfigStore::kWrite;
     bool GetDevConfig(const QString& group, const QStringList& keys, const ReplyOwner& owner = ReplyOwner());
     bool SetDevConfig(const QString& group, const QStringList& keys, const QStringList& values,
@@ -259,20 +258,20 @@ public:
     // device values, after the caller has returned; GetDeviceSettingsFinished tells the end.
     void GetDeviceConfigSettingData();
     // Test seam: a shorter wait than the instrument needs.
-    void setConfigWaitForTest(int milliseconds) { m_configWaitMs = milliseconds; }
+    void setConfigWaitForTest(int milliseconds) { m_requests->setWaitMs(ControlRequests::Wait::Config, milliseconds); }
     // Test seam: how long a request other than a record query waits for its reply.
-    void setReplyWaitForTest(int milliseconds) { m_replyWaitMs = milliseconds; }
+    void setReplyWaitForTest(int milliseconds) { m_requests->setWaitMs(ControlRequests::Wait::Reply, milliseconds); }
     // How long a request of this type and command waits for its reply.
     int replyWaitMs(Msg_Type type, Msg_Cmd cmd) const;
     // The rule of every kind of request: its wait, what settles it after the wait, and whether
     // several may be open.
     OpenRequests::Rule ruleOf(quint8 type, quint8 cmd) const;
     // Test seam: how long a state query, the check of the starts and stops, waits.
-    void setStateWaitForTest(int milliseconds) { m_stateWaitMs = milliseconds; }
+    void setStateWaitForTest(int milliseconds) { m_requests->setWaitMs(ControlRequests::Wait::State, milliseconds); }
     // Test seam: how long clearing every record may take.
-    void setClearWaitForTest(int milliseconds) { m_clearWaitMs = milliseconds; }
+    void setClearWaitForTest(int milliseconds) { m_requests->setWaitMs(ControlRequests::Wait::Clear, milliseconds); }
     // Test seam: how long a record-list request waits (the search's patience).
-    void setListWaitForTest(int milliseconds) { m_listWaitMs = milliseconds; }
+    void setListWaitForTest(int milliseconds) { m_requests->setWaitMs(ControlRequests::Wait::List, milliseconds); }
     // A request of this type and command waits for its reply and its time has not run out.
     bool isAwaiting(Msg_Type type, Msg_Cmd cmd) const;
     // A request of this type and command is open (in its wait, or past it and not settled): the
@@ -426,9 +425,6 @@ private:
                      const ReplyOwner& owner = ReplyOwner());
     bool sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
                   const ReplyOwner& owner);
-    // The control link's own log line of an outcome (ReplyDesk::OwnLog).
-    bool logsItself(ReplyOutcome outcome, const OpenRequests::Request& request) const;
-    void askCheck(OpenRequests::Check check);
     // False, with a log line, when a reply is shorter than the fields it is read by.
     static bool hasLength(Msg_Type type, uchar cmd, uint length, uint needed);
     // Called on the way down, before NetSuccess(false): capability flags and cached device
@@ -437,7 +433,8 @@ private:
 
     // The control link's requests waiting for their answers, by the rules of `ruleOf`.
     ReplyDesk m_desk{[this](quint8 type, quint8 cmd) { return ruleOf(type, cmd); }};
-    DeviceValues* m_values = nullptr; // the cached device values, read and written through the store
+    ControlRequests* m_requests = nullptr; // the rules, waits, checks and log lines of those requests
+    DeviceValues* m_values = nullptr;      // the cached device values, read and written through the store
     // One unit per message type, each with its builders and its parser, over the link and the desk.
     std::unique_ptr<MessagePort> m_port;
     DeviceConfigStore* m_store = nullptr; // the device-configuration store and the fetch after connecting
@@ -448,11 +445,6 @@ private:
     ConfigMessages* m_config = nullptr;
     ExtendMessages* m_extend = nullptr;
     std::unique_ptr<ProtocolUnits> m_units;
-    int m_configWaitMs = kConfigWaitMs;
-    int m_replyWaitMs = kReplyWaitMs;
-    int m_stateWaitMs = kReplyWaitMs;
-    int m_clearWaitMs = kClearWaitMs;
-    int m_listWaitMs = kRecordReplyWaitMs;
 
     ControlLink* m_control = nullptr;
     TcpConnect* m_link = nullptr; // the control link's socket thread

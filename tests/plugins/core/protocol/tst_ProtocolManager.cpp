@@ -148,6 +148,9 @@ private slots:
         QTest::newRow("network change, bare result") << 1 << 6 << yes << false;
         QTest::newRow("custom band") << 1 << 10 << yes << false;
         QTest::newRow("automatic time") << 1 << 3 << yes << false;
+        QTest::newRow("time set") << 1 << 2 << yes << false;
+        QTest::newRow("spectrum switch") << 6 << 5 << QByteArray::fromHex("401f") << false;
+        QTest::newRow("amplifier setting") << 6 << 6 << yes << false;
         QTest::newRow("start collection refused") << 3 << 1 << zero << false;
         QTest::newRow("stop collection") << 3 << 2 << yes << false;
         QTest::newRow("start playback") << 3 << 3 << yes << false;
