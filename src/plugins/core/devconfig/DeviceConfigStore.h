@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_global.h"
+
 #include "ControlRequests.h"
 #include "FreqBand.h"
 #include "MessagePort.h"
@@ -20,7 +22,7 @@
 // answers nothing; one that cannot be read fails the open one (Malformed). The fetch after a
 // connection reads, in three gets, the table sizes and the capability flags, the values of the
 // features that are on, then the bands and bit widths into the tables it was given.
-class DeviceConfigStore : public QObject
+class CORE_EXPORT DeviceConfigStore : public QObject
 {
     Q_OBJECT
 public:

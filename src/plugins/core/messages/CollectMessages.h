@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_global.h"
+
 #include "MessagePort.h"
 #include "RecordParam.h"
 #include "ReplyOwner.h"
@@ -15,7 +17,7 @@
 // says what runs next; late, its check has asked already; unreadable, repeated or another's, it
 // changes nothing here and the state is asked (stateQuestion). A playback that ended by itself
 // answers the stop with its position: 01 then u32, 01 2c 01 00 00 at second 300.
-class CollectMessages : public QObject
+class CORE_EXPORT CollectMessages : public QObject
 {
     Q_OBJECT
 public:

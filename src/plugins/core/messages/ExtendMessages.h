@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_global.h"
+
 #include "MessagePort.h"
 #include "ReceiverDataTrans.h"
 
@@ -10,7 +12,7 @@
 // open: a record's bandwidth (4 bytes), the spectrum band (7: on, band u32, UDP port u16), the
 // spectrum switch (2: the UDP port), the power amplifier (6: channel, attenuation u24, value u16;
 // or 1: the result of a setting). The spectrum switch on band 7 carries 01 07 00 00 00.
-class ExtendMessages : public QObject
+class CORE_EXPORT ExtendMessages : public QObject
 {
     Q_OBJECT
 public:

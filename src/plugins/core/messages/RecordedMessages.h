@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_global.h"
+
 #include "AttenuationData.h"
 #include "CalibrationData.h"
 #include "Freq_Num.h"
@@ -20,7 +22,7 @@
 // is checked by the record list with its descriptions (RecordCheckNeeded, then `listIn`). The
 // list's answer is a u32 count, then per record its name and change stamp: one record 1704110400
 // changed at 9 is 01 00 00 00 40 a9 92 65 09 00 00 00.
-class RecordedMessages : public QObject
+class CORE_EXPORT RecordedMessages : public QObject
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_global.h"
+
 #include "CustomFreqHZ.h"
 #include "DeviceInfo.h"
 #include "DiskVolume.h"
@@ -24,7 +26,7 @@
 // state reports, error texts) act whoever asked. A heartbeat answer is told to the link
 // (heartbeatAnswered) before anything else; one that accepts this PC gives it its source id:
 // 01 05 00 00 makes every later header carry source 5, unless the user interface keeps its own.
-class SystemMessages : public QObject
+class CORE_EXPORT SystemMessages : public QObject
 {
     Q_OBJECT
 public:

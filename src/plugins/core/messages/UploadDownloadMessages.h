@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_global.h"
+
 #include "MessagePort.h"
 #include "Record.h"
 #include "RecordEx.h"
@@ -13,7 +15,7 @@
 // (not 0: success, but for a start of upload, where 0 is success). A start of upload of record
 // 1704110400 from block 5 in blocks of 2 MiB to 127.0.0.1:6002 carries
 //   40 a9 92 65 | 02 00 00 00 | 05 00 00 00 | 01 00 00 7f | 72 17
-class UploadDownloadMessages : public QObject
+class CORE_EXPORT UploadDownloadMessages : public QObject
 {
     Q_OBJECT
 public:

@@ -239,26 +239,6 @@ int ProtocolManager::replyWaitMs(Msg_Type type, Msg_Cmd cmd) const
     return ruleOf(quint8(type), quint8(cmd)).waitMs;
 }
 
-bool ProtocolManager::isAwaiting(Msg_Type type, Msg_Cmd cmd) const
-{
-    return m_desk.table().isWaiting(quint8(type), quint8(cmd));
-}
-
-bool ProtocolManager::isOpen(Msg_Type type, Msg_Cmd cmd) const
-{
-    return m_desk.table().isOpen(quint8(type), quint8(cmd));
-}
-
-QString ProtocolManager::openReason(Msg_Type type, Msg_Cmd cmd) const
-{
-    return m_desk.table().reason(quint8(type), quint8(cmd));
-}
-
-void ProtocolManager::settle(quint64 seq)
-{
-    m_desk.settle(seq);
-}
-
 bool ProtocolManager::sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
                                const ReplyOwner& owner)
 {
@@ -269,16 +249,6 @@ bool ProtocolManager::sendAwaited(Msg_Type type, Msg_Cmd cmd, const QByteArray& 
                                   const ReplyOwner& owner)
 {
     return m_port->sendAwaited(type, cmd, payload, card, owner);
-}
-
-QList<quint32> ProtocolManager::recordListIn(const QList<RecordEx>& records)
-{
-    return m_records->listIn(records);
-}
-
-void ProtocolManager::recordListFailed()
-{
-    m_records->listFailed();
 }
 
 // ---- receiving ------------------------------------------------------------------------------
@@ -413,212 +383,9 @@ QString ProtocolManager::ipInt2String(uint address)
     return FrameBytes::ipToText(address);
 }
 
-void ProtocolManager::SetTime(uint secondsSinceEpoch)
-{
-    m_system->SetTime(secondsSinceEpoch);
-}
-
-void ProtocolManager::AutoSetTimeCmd(bool on)
-{
-    m_system->AutoSetTimeCmd(on);
-}
-
-bool ProtocolManager::SetIPCmd(QString address, QString netmask, QString gateway, const ReplyOwner& owner)
-{
-    return m_system->SetIPCmd(address, netmask, gateway, owner);
-}
-
-void ProtocolManager::SetCustomFreqCmd(ushort band, uint hertz)
-{
-    m_system->SetCustomFreqCmd(band, hertz);
-}
-
-quint64 ProtocolManager::DeviceCheck(bool automatic, const ReplyOwner& owner)
-{
-    return m_system->DeviceCheck(automatic, owner);
-}
-
-void ProtocolManager::DeviceUpdate(int kind, QString text)
-{
-    m_system->DeviceUpdate(kind, text);
-}
-
-void ProtocolManager::GetServerPluginVersion()
-{
-    m_system->GetServerPluginVersion();
-}
-
 bool ProtocolManager::hasLength(Msg_Type type, uchar cmd, uint length, uint needed)
 {
     return MessagePort::hasLength(type, cmd, length, needed);
-}
-
-// ---- RecordedManager commands -----------------------------------------------------------------
-
-void ProtocolManager::FindRecordInfoCmd(uint name)
-{
-    m_records->FindRecordInfoCmd(name);
-}
-
-void ProtocolManager::FindRecordExInfoCmd(uint name)
-{
-    m_records->FindRecordExInfoCmd(name);
-}
-
-bool ProtocolManager::DeleteRecordInfoCmd(uint name, const ReplyOwner& owner)
-{
-    return m_records->DeleteRecordInfoCmd(name, owner);
-}
-
-bool ProtocolManager::ChangeRecordNoteCmd(uint name, QString note, const ReplyOwner& owner)
-{
-    return m_records->ChangeRecordNoteCmd(name, note, owner);
-}
-
-void ProtocolManager::GetFreqParameterCmd(uchar first, Freq_Num freq, uchar third)
-{
-    m_records->GetFreqParameterCmd(first, freq, third);
-}
-
-void ProtocolManager::ParamCalibrationCmd(Msg_Cmd cmd, CalibrationData data)
-{
-    m_records->ParamCalibrationCmd(cmd, data);
-}
-
-void ProtocolManager::ParamCalibrationCmd(Msg_Cmd cmd, AttenuationData data)
-{
-    m_records->ParamCalibrationCmd(cmd, data);
-}
-
-// ---- Collect commands -------------------------------------------------------------------------
-
-bool ProtocolManager::StartRecordCmd(RecordParam param, const ReplyOwner& owner)
-{
-    return m_collect->StartRecordCmd(param, owner);
-}
-
-bool ProtocolManager::StopRecordCmd(bool stop, const ReplyOwner& owner)
-{
-    return m_collect->StopRecordCmd(stop, owner);
-}
-
-bool ProtocolManager::StartPlaybackCmd(uint name, uint loops, uint startPosition, uint duration, bool externalTrigger,
-                                       uint startTime, uint reserved, const ReplyOwner& owner)
-{
-    return m_collect->StartPlaybackCmd(name, loops, startPosition, duration, externalTrigger, startTime, reserved,
-                                       owner);
-}
-
-bool ProtocolManager::StopPlaybackCmd(const ReplyOwner& owner)
-{
-    return m_collect->StopPlaybackCmd(owner);
-}
-
-void ProtocolManager::SetAttenuationPower(uchar channel, uint power)
-{
-    m_collect->SetAttenuationPower(channel, power);
-}
-
-bool ProtocolManager::isForwardingMode() const
-{
-    return m_collect->isForwardingMode();
-}
-
-// ---- UploadDownload commands ------------------------------------------------------------------
-
-void ProtocolManager::StartUploadCmd(int card, uint name, uint firstBlock, uint pcAddress, ushort pcPort,
-                                     uint blockSize, const ReplyOwner& owner)
-{
-    m_transfers->StartUploadCmd(card, name, firstBlock, pcAddress, pcPort, blockSize, owner);
-}
-
-void ProtocolManager::StopUpload(int card, const ReplyOwner& owner)
-{
-    m_transfers->StopUpload(card, owner);
-}
-
-void ProtocolManager::StartDownloadCmd(int card, uint name, uint blockSize, bool freshStart, uint pcAddress,
-                                       ushort pcPort, Record record, const ReplyOwner& owner)
-{
-    m_transfers->StartDownloadCmd(card, name, blockSize, freshStart, pcAddress, pcPort, record, owner);
-}
-
-void ProtocolManager::StartDownloadRecordExCmd(int card, uint name, uint blockSize, bool freshStart, uint pcAddress,
-                                               ushort pcPort, const RecordEx& record, const ReplyOwner& owner)
-{
-    m_transfers->StartDownloadRecordExCmd(card, name, blockSize, freshStart, pcAddress, pcPort, record, owner);
-}
-
-void ProtocolManager::StopDownload(int card, const ReplyOwner& owner)
-{
-    m_transfers->StopDownload(card, owner);
-}
-
-// ---- Extend commands ---------------------------------------------------------------------------
-
-void ProtocolManager::ReceiverDataTransCmd(ReceiverDataTrans relay)
-{
-    m_extend->ReceiverDataTransCmd(relay);
-}
-
-void ProtocolManager::SetOutputChannel(uchar channel, bool on)
-{
-    m_extend->SetOutputChannel(channel, on);
-}
-
-void ProtocolManager::GetRecordBandwidth(uint name)
-{
-    m_extend->GetRecordBandwidth(name);
-}
-
-void ProtocolManager::SetOutputFrequent(uchar index)
-{
-    m_extend->SetOutputFrequent(index);
-}
-
-void ProtocolManager::SetPulseSetting(uint secondPulseWait, uint second)
-{
-    m_extend->SetPulseSetting(secondPulseWait, second);
-}
-
-void ProtocolManager::SetRecordBandwidth(uint name, uint bandwidth)
-{
-    m_extend->SetRecordBandwidth(name, bandwidth);
-}
-
-void ProtocolManager::SendPulseRequest()
-{
-    m_extend->SendPulseRequest();
-}
-
-void ProtocolManager::GetFrequencyData()
-{
-    m_extend->GetFrequencyData();
-}
-
-void ProtocolManager::SetInputChannel(uchar first, uchar second)
-{
-    m_extend->SetInputChannel(first, second);
-}
-
-void ProtocolManager::SetFrequencyData(bool enable, uint freqId)
-{
-    m_extend->SetFrequencyData(enable, freqId);
-}
-
-void ProtocolManager::SetPowerAmplifierAttenuation(uint attenuation)
-{
-    m_extend->SetPowerAmplifierAttenuation(attenuation);
-}
-
-uint ProtocolManager::lastRecordBandwidthName() const
-{
-    return m_extend->lastRecordBandwidthName();
-}
-
-uint ProtocolManager::lastRecordBandwidth() const
-{
-    return m_extend->lastRecordBandwidth();
 }
 
 // ---- FTP configuration file -----------------------------------------------------------------
@@ -642,17 +409,6 @@ bool ProtocolManager::SetFtpIniFile(QString host, QString user, QString password
 
 // ---- device-configuration store -------------------------------------------------------------
 
-bool ProtocolManager::GetDevConfig(const QString& group, const QStringList& keys, const ReplyOwner& owner)
-{
-    return m_store->get(group, keys, owner);
-}
-
-bool ProtocolManager::SetDevConfig(const QString& group, const QStringList& keys, const QStringList& values,
-                                   const ReplyOwner& owner)
-{
-    return m_store->set(group, keys, values, owner);
-}
-
 QStringList ProtocolManager::configValues(const ReplyNotice& notice)
 {
     return DeviceConfigStore::valuesOf(notice);
@@ -661,11 +417,6 @@ QStringList ProtocolManager::configValues(const ReplyNotice& notice)
 bool ProtocolManager::configStored(const ReplyNotice& notice)
 {
     return DeviceConfigStore::storedBy(notice);
-}
-
-void ProtocolManager::GetDeviceConfigSettingData()
-{
-    m_store->fetch();
 }
 
 // ---- cached device values -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core_global.h"
 
+#include "CollectMessages.h"
 #include "ControlLink.h"
 #include "ControlRequests.h"
 #include "CustomFreqHZ.h"
@@ -9,6 +10,7 @@
 #include "DeviceConfigStore.h"
 #include "DeviceInfo.h"
 #include "DiskVolume.h"
+#include "ExtendMessages.h"
 #include "FileLogger.h"
 #include "FreqBand.h"
 #include "FtpIniFile.h"
@@ -18,10 +20,12 @@
 #include "OpenRequests.h"
 #include "QMemorySetting.h"
 #include "RecordEx.h"
+#include "RecordedMessages.h"
 #include "ReplyDesk.h"
 #include "SyncDeviceState.h"
 #include "SystemMessages.h"
 #include "SystemState.h"
+#include "UploadDownloadMessages.h"
 
 #include "AttenuationData.h"
 #include "CalibrationData.h"
@@ -47,14 +51,10 @@
 #include <functional>
 #include <memory>
 
-class CollectMessages;
 class ConfigMessages;
 class DeviceValues;
-class ExtendMessages;
 class MessagePort;
 class ProtocolUnits;
-class RecordedMessages;
-class UploadDownloadMessages;
 class FrameBuffer;
 class QTimer;
 class TcpConnect;
@@ -156,17 +156,23 @@ public:
     void setHeartbeatInterval(int milliseconds);
 
     // System requests. Each takes a sequence number and goes out only while the link is up.
-    void SetTime(uint secondsSinceEpoch);
-    void AutoSetTimeCmd(bool on);
+    void SetTime(uint secondsSinceEpoch) { m_system->SetTime(secondsSinceEpoch); }
+    void AutoSetTimeCmd(bool on) { m_system->AutoSetTimeCmd(on); }
     // True when the request went out and waits for its result.
-    bool SetIPCmd(QString address, QString netmask, QString gateway, const ReplyOwner& owner = ReplyOwner());
-    void SetCustomFreqCmd(ushort band, uint hertz);
+    bool SetIPCmd(QString address, QString netmask, QString gateway, const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_system->SetIPCmd(address, netmask, gateway, owner);
+    }
+    void SetCustomFreqCmd(ushort band, uint hertz) { m_system->SetCustomFreqCmd(band, hertz); }
     // An automatic check (one the program makes on its own) is told apart in its results.
     // The round's place in the order of sending (`ReplyNotice::seq`), 0 when it was not sent.
-    quint64 DeviceCheck(bool automatic = false, const ReplyOwner& owner = ReplyOwner());
+    quint64 DeviceCheck(bool automatic = false, const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_system->DeviceCheck(automatic, owner);
+    }
     // The kind travels in the header's card byte, the text in the PC's 8-bit encoding.
-    void DeviceUpdate(int kind, QString text);
-    void GetServerPluginVersion();
+    void DeviceUpdate(int kind, QString text) { m_system->DeviceUpdate(kind, text); }
+    void GetServerPluginVersion() { m_system->GetServerPluginVersion(); }
 
     // A configuration file on an FTP server, plain or AES-encrypted (FtpIniFile.h). Each call
     // waits at most kFtpIniTimeoutMs and returns true when the transfer finished without error.
@@ -191,53 +197,81 @@ public:
 
     // ---- RecordedManager requests (record list and delete-all go out through SendCmd) ------
     // Each takes a sequence number and goes out only while the link is up.
-    void FindRecordInfoCmd(uint name);
-    void FindRecordExInfoCmd(uint name);
+    void FindRecordInfoCmd(uint name) { m_records->FindRecordInfoCmd(name); }
+    void FindRecordExInfoCmd(uint name) { m_records->FindRecordExInfoCmd(name); }
     // These two return true when the request went out and waits for its result.
-    bool DeleteRecordInfoCmd(uint name, const ReplyOwner& owner = ReplyOwner());
-    bool ChangeRecordNoteCmd(uint name, QString note, const ReplyOwner& owner = ReplyOwner());
-    void GetFreqParameterCmd(uchar first, Freq_Num freq, uchar third);
-    void ParamCalibrationCmd(Msg_Cmd cmd, CalibrationData data);
-    void ParamCalibrationCmd(Msg_Cmd cmd, AttenuationData data);
+    bool DeleteRecordInfoCmd(uint name, const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_records->DeleteRecordInfoCmd(name, owner);
+    }
+    bool ChangeRecordNoteCmd(uint name, QString note, const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_records->ChangeRecordNoteCmd(name, note, owner);
+    }
+    void GetFreqParameterCmd(uchar first, Freq_Num freq, uchar third)
+    {
+        m_records->GetFreqParameterCmd(first, freq, third);
+    }
+    void ParamCalibrationCmd(Msg_Cmd cmd, CalibrationData data) { m_records->ParamCalibrationCmd(cmd, data); }
+    void ParamCalibrationCmd(Msg_Cmd cmd, AttenuationData data) { m_records->ParamCalibrationCmd(cmd, data); }
 
     // ---- Collect requests ----------------------------------------------------------------
     // The start and stop requests return whether the frame was handed to the link (never while
     // one of their kind is open). One that goes unconfirmed is checked by the run state.
-    bool StartRecordCmd(RecordParam param, const ReplyOwner& owner = ReplyOwner());
-    bool StopRecordCmd(bool stop, const ReplyOwner& owner = ReplyOwner());
+    bool StartRecordCmd(RecordParam param, const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_collect->StartRecordCmd(param, owner);
+    }
+    bool StopRecordCmd(bool stop, const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_collect->StopRecordCmd(stop, owner);
+    }
     bool StartPlaybackCmd(uint name, uint loops, uint startPosition, uint duration, bool externalTrigger,
-                          uint startTime, uint reserved, const ReplyOwner& owner = ReplyOwner());
-    bool StopPlaybackCmd(const ReplyOwner& owner = ReplyOwner());
+                          uint startTime, uint reserved, const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_collect->StartPlaybackCmd(name, loops, startPosition, duration, externalTrigger, startTime, reserved,
+                                           owner);
+    }
+    bool StopPlaybackCmd(const ReplyOwner& owner = ReplyOwner()) { return m_collect->StopPlaybackCmd(owner); }
     // Channel 255 means every output channel.
-    void SetAttenuationPower(uchar channel, uint power);
+    void SetAttenuationPower(uchar channel, uint power) { m_collect->SetAttenuationPower(channel, power); }
     // True when every channel of the last start-collection request forwards and none records.
-    bool isForwardingMode() const;
+    bool isForwardingMode() const { return m_collect->isForwardingMode(); }
 
     // ---- UploadDownload requests (card counted from 1, in the header's card byte) ----------
     void StartUploadCmd(int card, uint name, uint firstBlock, uint pcAddress, ushort pcPort, uint blockSize,
-                        const ReplyOwner& owner = ReplyOwner());
-    void StopUpload(int card, const ReplyOwner& owner = ReplyOwner());
+                        const ReplyOwner& owner = ReplyOwner())
+    {
+        m_transfers->StartUploadCmd(card, name, firstBlock, pcAddress, pcPort, blockSize, owner);
+    }
+    void StopUpload(int card, const ReplyOwner& owner = ReplyOwner()) { m_transfers->StopUpload(card, owner); }
     void StartDownloadCmd(int card, uint name, uint blockSize, bool freshStart, uint pcAddress, ushort pcPort,
-                          Record record, const ReplyOwner& owner = ReplyOwner());
+                          Record record, const ReplyOwner& owner = ReplyOwner())
+    {
+        m_transfers->StartDownloadCmd(card, name, blockSize, freshStart, pcAddress, pcPort, record, owner);
+    }
     void StartDownloadRecordExCmd(int card, uint name, uint blockSize, bool freshStart, uint pcAddress, ushort pcPort,
-                                  const RecordEx& record, const ReplyOwner& owner = ReplyOwner());
-    void StopDownload(int card, const ReplyOwner& owner = ReplyOwner());
+                                  const RecordEx& record, const ReplyOwner& owner = ReplyOwner())
+    {
+        m_transfers->StartDownloadRecordExCmd(card, name, blockSize, freshStart, pcAddress, pcPort, record, owner);
+    }
+    void StopDownload(int card, const ReplyOwner& owner = ReplyOwner()) { m_transfers->StopDownload(card, owner); }
 
     // ---- Extend requests -----------------------------------------------------------------
-    void ReceiverDataTransCmd(ReceiverDataTrans relay);
-    void SetOutputChannel(uchar channel, bool on);
-    void GetRecordBandwidth(uint name);
-    void SetOutputFrequent(uchar index);
-    void SetPulseSetting(uint secondPulseWait, uint second);
-    void SetRecordBandwidth(uint name, uint bandwidth);
-    void SendPulseRequest();
-    void GetFrequencyData();
-    void SetInputChannel(uchar first, uchar second);
-    void SetFrequencyData(bool enable, uint freqId);
+    void ReceiverDataTransCmd(ReceiverDataTrans relay) { m_extend->ReceiverDataTransCmd(relay); }
+    void SetOutputChannel(uchar channel, bool on) { m_extend->SetOutputChannel(channel, on); }
+    void GetRecordBandwidth(uint name) { m_extend->GetRecordBandwidth(name); }
+    void SetOutputFrequent(uchar index) { m_extend->SetOutputFrequent(index); }
+    void SetPulseSetting(uint secondPulseWait, uint second) { m_extend->SetPulseSetting(secondPulseWait, second); }
+    void SetRecordBandwidth(uint name, uint bandwidth) { m_extend->SetRecordBandwidth(name, bandwidth); }
+    void SendPulseRequest() { m_extend->SendPulseRequest(); }
+    void GetFrequencyData() { m_extend->GetFrequencyData(); }
+    void SetInputChannel(uchar first, uchar second) { m_extend->SetInputChannel(first, second); }
+    void SetFrequencyData(bool enable, uint freqId) { m_extend->SetFrequencyData(enable, freqId); }
     // Only the low 24 bits travel.
-    void SetPowerAmplifierAttenuation(uint attenuation);
-    uint lastRecordBandwidthName() const;
-    uint lastRecordBandwidth() const;
+    void SetPowerAmplifierAttenuation(uint attenuation) { m_extend->SetPowerAmplifierAttenuation(attenuation); }
+    uint lastRecordBandwidthName() const { return m_extend->lastRecordBandwidthName(); }
+    uint lastRecordBandwidth() const { return m_extend->lastRecordBandwidth(); }
 
     // ---- device-configuration store (System command 12) ----------------------------------
     // A get and a set of the store are requests of the table, each a kind of its own (a reply's
@@ -249,14 +283,20 @@ public:
     // The owner is told the outcome; `configValues` and `configStored` read its answer.
     static constexpr int kConfigWaitMs = ControlRequests::kConfigWaitMs;
     static constexpr Msg_Cmd DevConfigWrite = DeviceConfigStore::kWrite;
-    bool GetDevConfig(const QString& group, const QStringList& keys, const ReplyOwner& owner = ReplyOwner());
+    bool GetDevConfig(const QString& group, const QStringList& keys, const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_store->get(group, keys, owner);
+    }
     bool SetDevConfig(const QString& group, const QStringList& keys, const QStringList& values,
-                      const ReplyOwner& owner = ReplyOwner());
+                      const ReplyOwner& owner = ReplyOwner())
+    {
+        return m_store->set(group, keys, values, owner);
+    }
     static QStringList configValues(const ReplyNotice& notice);
     static bool configStored(const ReplyNotice& notice);
     // Empties the band and bit-width tables and fetches them, with the capability flags and
     // device values, after the caller has returned; GetDeviceSettingsFinished tells the end.
-    void GetDeviceConfigSettingData();
+    void GetDeviceConfigSettingData() { m_store->fetch(); }
     // Test seam: a shorter wait than the instrument needs.
     void setConfigWaitForTest(int milliseconds) { m_requests->setWaitMs(ControlRequests::Wait::Config, milliseconds); }
     // Test seam: how long a request other than a record query waits for its reply.
@@ -273,23 +313,23 @@ public:
     // Test seam: how long a record-list request waits (the search's patience).
     void setListWaitForTest(int milliseconds) { m_requests->setWaitMs(ControlRequests::Wait::List, milliseconds); }
     // A request of this type and command waits for its reply and its time has not run out.
-    bool isAwaiting(Msg_Type type, Msg_Cmd cmd) const;
+    bool isAwaiting(Msg_Type type, Msg_Cmd cmd) const { return m_desk.table().isWaiting(quint8(type), quint8(cmd)); }
     // A request of this type and command is open (in its wait, or past it and not settled): the
     // next one of its kind is not sent. The pages hold their controls on this.
-    bool isOpen(Msg_Type type, Msg_Cmd cmd) const;
+    bool isOpen(Msg_Type type, Msg_Cmd cmd) const { return m_desk.table().isOpen(quint8(type), quint8(cmd)); }
     // A request of this kind ran out of its wait and waits for its check's answer.
     bool isChecking(Msg_Type type, Msg_Cmd cmd) const { return m_desk.table().isChecking(quint8(type), quint8(cmd)); }
     // Why a control that sends this kind is held: "等待设备应答…", "正在核对…", or empty.
-    QString openReason(Msg_Type type, Msg_Cmd cmd) const;
+    QString openReason(Msg_Type type, Msg_Cmd cmd) const { return m_desk.table().reason(quint8(type), quint8(cmd)); }
     // The owner of request `seq` checked it by itself (a card's connection): it is settled.
-    void settle(quint64 seq);
+    void settle(quint64 seq) { m_desk.settle(seq); }
     // The record-list service has the list asked for a record check, descriptions included: the
     // record changes it settles are judged by it (RecordCheck) and their owners told the finding.
     // Returns the records it shows deleted.
-    QList<quint32> recordListIn(const QList<RecordEx>& records);
+    QList<quint32> recordListIn(const QList<RecordEx>& records) { return m_records->listIn(records); }
     // That list's descriptions did not all come: the changes it was to settle are unknown for now
     // and checked again.
-    void recordListFailed();
+    void recordListFailed() { m_records->listFailed(); }
     // Test seam: a request of this kind is open, as if just sent with this payload; 0 when one of
     // its kind is open already.
     quint64 expectReplyForTest(Msg_Type type, Msg_Cmd cmd, const QByteArray& sent = QByteArray(),
