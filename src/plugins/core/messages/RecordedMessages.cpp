@@ -216,16 +216,24 @@ void RecordedMessages::parseList(uchar cmd, const uchar* payload, uint length)
     emit RecordListMsg(list);
 }
 
-void RecordedMessages::parseInformation(uchar cmd, const uchar* payload, uint length)
+// A description's reply is decoded only while one is asked for; one too short to hold its result
+// answers the open request as unreadable.
+bool RecordedMessages::readable(uchar cmd, uint length)
 {
     ReplyDesk& desk = m_port.desk();
-    // Nothing is decoded for a reply of a kind nobody waits for.
     if (!desk.waiting(quint8(Msg_Type::RecordedManager), cmd))
+        return false;
+    if (MessagePort::hasLength(Msg_Type::RecordedManager, cmd, length, 1))
+        return true;
+    desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr, OpenRequests::Match(), true);
+    return false;
+}
+
+void RecordedMessages::parseInformation(uchar cmd, const uchar* payload, uint length)
+{
+    if (!readable(cmd, length))
         return;
-    if (!MessagePort::hasLength(Msg_Type::RecordedManager, cmd, length, 1)) {
-        desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr, OpenRequests::Match(), true);
-        return;
-    }
+    ReplyDesk& desk = m_port.desk();
     const uchar result = payload[0];
     Record record;
     record.Deserialize(reinterpret_cast<const char*>(payload + 1), int(length - 1));
@@ -252,13 +260,9 @@ void RecordedMessages::parseInformation(uchar cmd, const uchar* payload, uint le
 
 void RecordedMessages::parseExInformation(uchar cmd, const uchar* payload, uint length)
 {
+    if (!readable(cmd, length))
+        return;
     ReplyDesk& desk = m_port.desk();
-    if (!desk.waiting(quint8(Msg_Type::RecordedManager), cmd))
-        return;
-    if (!MessagePort::hasLength(Msg_Type::RecordedManager, cmd, length, 1)) {
-        desk.asked(quint8(Msg_Type::RecordedManager), cmd, nullptr, OpenRequests::Match(), true);
-        return;
-    }
     const uchar result = payload[0];
     if (result != 0) {
         if (desk.asked(quint8(Msg_Type::RecordedManager), cmd))

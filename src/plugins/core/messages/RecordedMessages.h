@@ -69,6 +69,7 @@ private:
     // list fetched again.
     bool changeAsked(uchar cmd, uint length);
     void parseList(uchar cmd, const uchar* payload, uint length);
+    bool readable(uchar cmd, uint length);
     void parseInformation(uchar cmd, const uchar* payload, uint length);
     void parseExInformation(uchar cmd, const uchar* payload, uint length);
 
