@@ -60,7 +60,7 @@ private slots:
         m_records = m_sim->handler<RecordHandler>();
         m_pm = std::make_unique<ProtocolManager>();
         m_pm->link()->setReconnectInterval(TestTime::ms(100));
-        m_assist = std::make_unique<RecordAssist>(m_pm.get());
+        m_assist = std::make_unique<RecordAssist>(m_pm->units());
         // The instrument's own step, so a slow reply on a busy machine is never retried and
         // the exact query counts hold; the time-out tests shorten it.
         QVERIFY(LinkTest::connectLink(*m_pm, *m_sim));

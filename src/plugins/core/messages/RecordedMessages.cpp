@@ -46,6 +46,11 @@ RecordedMessages::RecordedMessages(MessagePort& port, QObject* parent)
     , m_port(port)
 {}
 
+bool RecordedMessages::RecordListCmd(const ReplyOwner& owner)
+{
+    return m_port.sendAwaited(Msg_Type::RecordedManager, Msg_Cmd::RecordList, QByteArray(), 0, owner);
+}
+
 void RecordedMessages::FindRecordInfoCmd(uint name)
 {
     m_port.sendAwaited(Msg_Type::RecordedManager, Msg_Cmd::FindRecordInfo, FrameBytes::u32(name));

@@ -28,6 +28,9 @@ class CORE_EXPORT RecordedMessages : public QObject
 public:
     explicit RecordedMessages(MessagePort& port, QObject* parent = nullptr);
 
+    // The list of every record with its change stamp; true when it went out and waits for its
+    // answer (not while a list request is open).
+    bool RecordListCmd(const ReplyOwner& owner);
     // Each takes a sequence number and goes out only while the link is up.
     void FindRecordInfoCmd(uint name);
     void FindRecordExInfoCmd(uint name);

@@ -75,6 +75,9 @@ public:
     void setExtendedHeartbeat(bool on) { m_extendedHeartbeat = on; }
 
 signals:
+    // The link rose or fell, told once the protocol has followed the edge (the requests open on it
+    // cut, the device values dropped), before anyone else hears of it.
+    void connectionChanged(bool connected);
     void frameReceived(const MsgHeader* frame);
     void instrumentAddressChanged(const QString& address);
     void heartbeatTimeout(uchar missed);

@@ -130,8 +130,11 @@ ProtocolManager::ProtocolManager(QObject* parent)
     m_qmlUi = findsQmlUi(names);
     m_system->setKeepsSourceId(m_qmlUi);
 
-    m_units.reset(new ProtocolUnits{*m_control, m_desk, *m_store, *m_values, *m_system, *m_records, *m_collect,
-                                    *m_transfers, *m_config, *m_extend});
+    // The services behind the face hear the link's edge from the link, ahead of the face's other
+    // receivers.
+    connect(this, &ProtocolManager::NetSuccess, m_control, &ControlLink::connectionChanged);
+    m_units.reset(new ProtocolUnits{*m_control, m_desk, *m_requests, *m_store, *m_values, *m_system, *m_records,
+                                    *m_collect, *m_transfers, *m_config, *m_extend});
 }
 
 ProtocolManager::~ProtocolManager()

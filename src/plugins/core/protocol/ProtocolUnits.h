@@ -5,6 +5,7 @@
 class CollectMessages;
 class ConfigMessages;
 class ControlLink;
+class ControlRequests;
 class DeviceConfigStore;
 class DeviceValues;
 class ExtendMessages;
@@ -15,11 +16,14 @@ class UploadDownloadMessages;
 
 // The parts behind the protocol's face (ProtocolManager), for the services of Core that send
 // through them and listen to them: the control link, the desk where its requests wait for their
-// answers, the device-configuration store with the cached device values, and one unit per
-// message type. The pages keep to the face; a service here never needs it.
+// answers and the rules they wait by, the device-configuration store with the cached device
+// values, and one unit per message type. The pages keep to the face; a service here never needs
+// it.
 //
 // Every part lives as long as the face that made it. The face forwards the units' signals and
 // was connected first: its receivers hear a signal before a service that listens to the unit.
+// The link's edge (ControlLink::connectionChanged) is the other way round: it reaches the
+// services first, once the face has followed it.
 class CORE_EXPORT ProtocolUnits
 {
 public:
@@ -28,6 +32,7 @@ public:
 
     ControlLink& link;
     ReplyDesk& desk;
+    ControlRequests& requests;
     DeviceConfigStore& store;
     DeviceValues& values;
     SystemMessages& system;

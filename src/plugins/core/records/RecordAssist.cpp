@@ -1,8 +1,14 @@
 #include "RecordAssist.h"
 
+#include "ControlLink.h"
+#include "ControlRequests.h"
+#include "DeviceCapabilities.h"
+#include "ExtendMessages.h"
 #include "FileLogger.h"
-#include "ProtocolManager.h"
+#include "ProtocolUnits.h"
 #include "RecordThread.h"
+#include "RecordedMessages.h"
+#include "ReplyDesk.h"
 
 #include <QDebug>
 
@@ -11,26 +17,27 @@
 
 RecordAssist* RecordAssist::instance()
 {
-    static RecordAssist* assist = new RecordAssist(ProtocolManager::instance());
+    static RecordAssist* assist = new RecordAssist(ProtocolUnits::instance());
     return assist;
 }
 
-RecordAssist::RecordAssist(ProtocolManager* protocol, QObject* parent)
+RecordAssist::RecordAssist(const ProtocolUnits& units, QObject* parent)
     : QObject(parent)
-    , m_protocol(protocol)
+    , m_units(units)
 {
     qRegisterMetaType<GetRecordListMsg>();
     qRegisterMetaType<RecordEx>();
     m_timer.setInterval(kStepTimeoutMs);
     connect(&m_timer, &QTimer::timeout, this, &RecordAssist::onTimeout);
-    connect(m_protocol, &ProtocolManager::RecordListMsg, this, &RecordAssist::slot_RecordList);
-    connect(m_protocol, &ProtocolManager::QueryRecordInfo, this, &RecordAssist::slot_QueryRecordInfo);
-    connect(m_protocol, &ProtocolManager::DeleteAllRecordSuccess, this, &RecordAssist::slot_DeleteAllRecordResult);
-    connect(m_protocol, &ProtocolManager::UpdateRecordBandwidth, this, &RecordAssist::slot_UpdateRecordBandwidth);
+    const RecordedMessages* records = &m_units.records;
+    connect(records, &RecordedMessages::RecordListMsg, this, &RecordAssist::slot_RecordList);
+    connect(records, &RecordedMessages::QueryRecordInfo, this, &RecordAssist::slot_QueryRecordInfo);
+    connect(records, &RecordedMessages::DeleteAllRecordSuccess, this, &RecordAssist::slot_DeleteAllRecordResult);
+    connect(&m_units.extend, &ExtendMessages::UpdateRecordBandwidth, this, &RecordAssist::slot_UpdateRecordBandwidth);
     // Records changed by someone else: only the instrument's own list tells how.
-    connect(m_protocol, &ProtocolManager::RecordsChangedUnasked, this, &RecordAssist::changedUnasked);
-    connect(m_protocol, &ProtocolManager::RecordCheckNeeded, this, &RecordAssist::checkRequested);
-    connect(m_protocol, &ProtocolManager::NetSuccess, this, &RecordAssist::onLinkState);
+    connect(records, &RecordedMessages::RecordsChangedUnasked, this, &RecordAssist::changedUnasked);
+    connect(records, &RecordedMessages::RecordCheckNeeded, this, &RecordAssist::checkRequested);
+    connect(&m_units.link, &ControlLink::connectionChanged, this, &RecordAssist::onLinkState);
 }
 
 RecordAssist::~RecordAssist()
@@ -56,7 +63,7 @@ void RecordAssist::setStepTimeout(int milliseconds)
 {
     m_stepMs = milliseconds;
     m_timer.setInterval(milliseconds);
-    m_protocol->setListWaitForTest(2 * milliseconds);
+    m_units.requests.setWaitMs(ControlRequests::Wait::List, 2 * milliseconds);
 }
 
 QString RecordAssist::GetRecordTimeString(uint seconds)
@@ -69,7 +76,7 @@ QString RecordAssist::GetRecordTimeString(uint seconds)
 
 void RecordAssist::SeachRecord()
 {
-    if (!m_protocol->isConnected()) {
+    if (!m_units.link.isConnected()) {
         emit GetRecordError(0);
         m_ready = false;
         return;
@@ -97,28 +104,27 @@ void RecordAssist::askList()
     m_timer.start();
     // One list request is open at a time: the one asked before this search ends first (in its
     // wait, which the search's patience covers), then this one goes out.
-    m_askWhenFree = m_protocol->isOpen(Msg_Type::RecordedManager, Msg_Cmd::RecordList);
+    m_askWhenFree = m_units.desk.table().isOpen(quint8(Msg_Type::RecordedManager), quint8(Msg_Cmd::RecordList));
     if (m_askWhenFree)
         return;
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "已发送记录查询指令"));
-    m_protocol->SendCmd(Msg_Type::RecordedManager, Msg_Cmd::RecordList, Target_Dev::Device,
-                        ReplyOwner(this, [this](const ReplyNotice& n) {
-                            if (std::exchange(m_askWhenFree, false) && m_searching && !m_worker) {
-                                askList();
-                            } else if (n.outcome == ReplyOutcome::Malformed && m_searching && !m_worker) {
-                                // A list that cannot be read ends its search now, not at its
-                                // time-out; a check it was is asked again by the protocol.
-                                endSearch();
-                                emit GetRecordError(2);
-                            }
-                        }));
+    m_units.records.RecordListCmd(ReplyOwner(this, [this](const ReplyNotice& n) {
+        if (std::exchange(m_askWhenFree, false) && m_searching && !m_worker) {
+            askList();
+        } else if (n.outcome == ReplyOutcome::Malformed && m_searching && !m_worker) {
+            // A list that cannot be read ends its search now, not at its
+            // time-out; a check it was is asked again by the protocol.
+            endSearch();
+            emit GetRecordError(2);
+        }
+    }));
 }
 
 void RecordAssist::checkRequested()
 {
     // A list asked now is the check; one open already answers for what was sent before it, and
     // the protocol asks again for what was sent after.
-    if (m_protocol->isOpen(Msg_Type::RecordedManager, Msg_Cmd::RecordList))
+    if (m_units.desk.table().isOpen(quint8(Msg_Type::RecordedManager), quint8(Msg_Cmd::RecordList)))
         return;
     if (m_searching)
         m_checkAfter = true;
@@ -181,7 +187,7 @@ void RecordAssist::finish(const char* line)
     FileLogger::LogMessage(FileLogger::Info, line);
     emit RecordListReady();
     // The changes this list was the check of are told what it shows, once it is shown.
-    recordsGone(m_protocol->recordListIn(Records));
+    recordsGone(m_units.records.listIn(Records));
     searchAgainIfChecked();
 }
 
@@ -211,7 +217,7 @@ void RecordAssist::slot_RecordList(GetRecordListMsg list)
         return;
     }
 
-    const bool bandwidths = m_protocol->IsBandwidthEnable();
+    const bool bandwidths = DeviceCapabilities::enabled(DevConfigFeature::Bandwidth);
     m_pending.clear();
     QHash<quint32, Stamp> stamps;
     QList<RecordEx> records;
@@ -288,8 +294,8 @@ void RecordAssist::slot_SearchRecord(uint name)
     m_currentName = name;
     m_querying = true;
 
-    if (m_protocol->UseProtocolEx()) {
-        m_protocol->FindRecordExInfoCmd(name);
+    if (DeviceCapabilities::enabled(DevConfigFeature::ProtocolEx)) {
+        m_units.records.FindRecordExInfoCmd(name);
     } else {
         // A repeat keeps what already came for this record: a bandwidth taken before the lost
         // information reply is not asked for again.
@@ -297,14 +303,14 @@ void RecordAssist::slot_SearchRecord(uint name)
             m_answeredName = 0;
             m_receivedBandwidth = 0;
         }
-        if (m_protocol->IsBandwidthEnable() && indexValid()
+        if (DeviceCapabilities::enabled(DevConfigFeature::Bandwidth) && indexValid()
             && Records.at(m_current).RecordValue(RecordKey::Bandwidth).toUInt() == 0) {
             m_bandwidthSettled = false;
-            m_protocol->GetRecordBandwidth(name);
+            m_units.extend.GetRecordBandwidth(name);
         } else {
             m_bandwidthSettled = true;
         }
-        m_protocol->FindRecordInfoCmd(name);
+        m_units.records.FindRecordInfoCmd(name);
     }
     // A repeat of the same query keeps the step's time-out running, so a silent instrument
     // ends the search after the retry instead of being asked for ever.
@@ -331,7 +337,7 @@ void RecordAssist::slot_QueryRecordInfo(uchar result, RecordEx data)
         m_ready = false;
         m_worker = nullptr;
         clearList();
-        m_protocol->recordListFailed();
+        m_units.records.listFailed();
         emit GetRecordError(2);
         return;
     }
@@ -342,7 +348,7 @@ void RecordAssist::slot_QueryRecordInfo(uchar result, RecordEx data)
     m_timer.stop();
     m_pending.remove(name);
 
-    const bool extended = m_protocol->UseProtocolEx();
+    const bool extended = DeviceCapabilities::enabled(DevConfigFeature::ProtocolEx);
     if (indexValid()) {
         Records[m_current] = data;
         Records[m_current].BuildIndex();
@@ -435,7 +441,7 @@ void RecordAssist::endSearch()
     m_ready = false;
     m_askWhenFree = false;
     clearList();
-    m_protocol->recordListFailed();
+    m_units.records.listFailed();
     searchAgainIfChecked();
 }
 

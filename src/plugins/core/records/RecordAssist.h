@@ -14,7 +14,7 @@
 
 #include <atomic>
 
-class ProtocolManager;
+class ProtocolUnits;
 class RecordThread;
 
 // The PC's copy of the instrument's record list: one RecordEx per record, in the instrument's
@@ -31,8 +31,9 @@ public:
     static constexpr int kStepTimeoutMs = 3000;
 
     static RecordAssist* instance();
-    // Public so that tests can run one against a manager of their own; the system uses instance().
-    explicit RecordAssist(ProtocolManager* protocol, QObject* parent = nullptr);
+    // Public so that tests can run one against the parts of a manager of their own; the system
+    // uses instance().
+    explicit RecordAssist(const ProtocolUnits& units, QObject* parent = nullptr);
     ~RecordAssist() override;
 
     void SeachRecord();
@@ -90,7 +91,7 @@ private:
     bool indexValid() const { return m_current >= 0 && m_current < Records.size(); }
     void stopWorker();
     void askList();
-    // A record change is to be checked by a fresh list (ProtocolManager::RecordCheckNeeded).
+    // A record change is to be checked by a fresh list (RecordedMessages::RecordCheckNeeded).
     void checkRequested();
     // Records changed by an answer no request of this PC waited for.
     void changedUnasked();
@@ -99,7 +100,7 @@ private:
     bool predatesAGoneRecord(const GetRecordListMsg& list);
     void waitForWorkers();
 
-    ProtocolManager* m_protocol;
+    const ProtocolUnits& m_units;
     QTimer m_timer;
     QHash<quint32, Stamp> m_stamps;
     QHash<quint32, int> m_pending;
