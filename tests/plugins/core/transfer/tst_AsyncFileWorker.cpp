@@ -31,6 +31,23 @@ bool finishes(AsyncFileWorker& worker)
 {
     return worker.wait(20000);
 }
+
+// The card's data file of one record, in a folder of its own that goes with it.
+struct DataFile
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("r_0.wdd");
+    QFile file{path};
+
+    // A new file, as an upload starts one.
+    bool create() { return LocalRecordStore::openDataFile(file, true); }
+    // A file that already holds `content`, as a download or a resumed upload finds it.
+    bool holding(const QByteArray& content)
+    {
+        writeFile(path, content);
+        return LocalRecordStore::openDataFile(file, false);
+    }
+};
 } // namespace
 
 class tst_AsyncFileWorker : public QObject
@@ -42,11 +59,10 @@ private slots:
 
     void uploadWritesInOrder()
     {
-        QTemporaryDir dir;
-        QFile file(dir.filePath("r_0.wdd"));
-        QVERIFY(LocalRecordStore::openDataFile(file, true));
+        DataFile data;
+        QVERIFY(data.create());
         BlockQueue queue(2);
-        AsyncFileWorker worker(AsyncFileWorker::kUpload, &queue, &file, kBlock);
+        AsyncFileWorker worker(AsyncFileWorker::kUpload, &queue, &data.file, kBlock);
         worker.start();
         QByteArray expected;
         for (int i = 0; i < 50; ++i) {
@@ -59,44 +75,41 @@ private slots:
         QVERIFY(finishes(worker));
         QVERIFY(!worker.hasFailed());
         QVERIFY(!worker.isRunning());
-        file.close();
-        QCOMPARE(readAll(file.fileName()), expected);
+        data.file.close();
+        QCOMPARE(readAll(data.file.fileName()), expected);
     }
 
     void finishDrainsTheQueue()
     {
-        QTemporaryDir dir;
-        QFile file(dir.filePath("r_0.wdd"));
-        QVERIFY(LocalRecordStore::openDataFile(file, true));
+        DataFile data;
+        QVERIFY(data.create());
         BlockQueue queue(8);
         for (char c : {'x', 'y', 'z'})
             QVERIFY(queue.tryPush(filled(c)));
-        AsyncFileWorker worker(AsyncFileWorker::kUpload, &queue, &file, kBlock);
+        AsyncFileWorker worker(AsyncFileWorker::kUpload, &queue, &data.file, kBlock);
         worker.requestFinish(); // before it even started: everything queued still goes to disk
         worker.start();
         QVERIFY(finishes(worker));
         QVERIFY(queue.isEmpty());
-        QCOMPARE(file.size(), qint64(3 * kBlock));
-        file.close();
-        QCOMPARE(readAll(file.fileName()), QByteArray(kBlock, 'x') + QByteArray(kBlock, 'y') + QByteArray(kBlock, 'z'));
+        QCOMPARE(data.file.size(), qint64(3 * kBlock));
+        data.file.close();
+        QCOMPARE(readAll(data.file.fileName()),
+                 QByteArray(kBlock, 'x') + QByteArray(kBlock, 'y') + QByteArray(kBlock, 'z'));
     }
 
     void resumedWriteLandsAtItsBlock()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("r_0.wdd");
-        writeFile(path, QByteArray(4 * kBlock, 'A'));
-        QFile file(path);
-        QVERIFY(LocalRecordStore::openDataFile(file, false));
-        QVERIFY(file.seek(1 * kBlock)); // resume at block 1 of a longer file
+        DataFile data;
+        QVERIFY(data.holding(QByteArray(4 * kBlock, 'A')));
+        QVERIFY(data.file.seek(1 * kBlock)); // resume at block 1 of a longer file
         BlockQueue queue(4);
         QVERIFY(queue.tryPush(filled('B')));
-        AsyncFileWorker worker(AsyncFileWorker::kUpload, &queue, &file, kBlock);
+        AsyncFileWorker worker(AsyncFileWorker::kUpload, &queue, &data.file, kBlock);
         worker.requestFinish();
         worker.start();
         QVERIFY(finishes(worker));
-        file.close();
-        QCOMPARE(readAll(path), QByteArray(kBlock, 'A') + QByteArray(kBlock, 'B') + QByteArray(2 * kBlock, 'A'));
+        data.file.close();
+        QCOMPARE(readAll(data.path), QByteArray(kBlock, 'A') + QByteArray(kBlock, 'B') + QByteArray(2 * kBlock, 'A'));
     }
 
     void writeErrorSetsFailed_data()
@@ -151,11 +164,10 @@ private slots:
 
     void stopEndsAnIdleUpload()
     {
-        QTemporaryDir dir;
-        QFile file(dir.filePath("r_0.wdd"));
-        QVERIFY(LocalRecordStore::openDataFile(file, true));
+        DataFile data;
+        QVERIFY(data.create());
         BlockQueue queue(2);
-        AsyncFileWorker worker(AsyncFileWorker::kUpload, &queue, &file, kBlock);
+        AsyncFileWorker worker(AsyncFileWorker::kUpload, &queue, &data.file, kBlock);
         QueuedSignalSpy started(&worker, &QThread::started);
         worker.start();
         QVERIFY(started.count() == 1 || started.wait(20000));
@@ -164,7 +176,7 @@ private slots:
         QVERIFY(!worker.hasFailed());
 
         // A stop that comes before the thread runs is kept.
-        AsyncFileWorker early(AsyncFileWorker::kUpload, &queue, &file, kBlock);
+        AsyncFileWorker early(AsyncFileWorker::kUpload, &queue, &data.file, kBlock);
         early.requestStop();
         early.start();
         QVERIFY(finishes(early));
@@ -173,20 +185,17 @@ private slots:
 
     void downloadSendsOnlyWhatTheFileHolds()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("r_0.wdd");
         QByteArray content;
         for (int i = 0; i < 5 * kBlock / 2; ++i)
             content += char(i % 251);
-        writeFile(path, content);
-        QFile file(path);
-        QVERIFY(LocalRecordStore::openDataFile(file, false));
+        DataFile data;
+        QVERIFY(data.holding(content));
         BlockQueue queue(8);
         // Blocks the channel has sent come back to be read into again: no byte of theirs may
         // reach the card past the end of the file.
         for (int i = 0; i < 3; ++i)
             queue.recycle(filled('x'));
-        AsyncFileWorker worker(AsyncFileWorker::kDownload, &queue, &file, kBlock);
+        AsyncFileWorker worker(AsyncFileWorker::kDownload, &queue, &data.file, kBlock);
         worker.start();
         QVERIFY(finishes(worker)); // ends at the end of the file by itself
         QVERIFY(!worker.hasFailed());
@@ -202,8 +211,8 @@ private slots:
         QCOMPARE(got, content);
 
         // A file that ends on a block boundary queues no empty block after its last.
-        writeFile(path, content.left(2 * kBlock));
-        QFile whole(path);
+        writeFile(data.path, content.left(2 * kBlock));
+        QFile whole(data.path);
         QVERIFY(LocalRecordStore::openDataFile(whole, false));
         AsyncFileWorker again(AsyncFileWorker::kDownload, &queue, &whole, kBlock);
         again.start();
@@ -213,14 +222,11 @@ private slots:
 
     void downloadFromAPosition()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("r_0.wdd");
-        writeFile(path, QByteArray(kBlock, '0') + QByteArray(kBlock, '1') + QByteArray(kBlock, '2'));
-        QFile file(path);
-        QVERIFY(LocalRecordStore::openDataFile(file, false));
-        QVERIFY(file.seek(kBlock));
+        DataFile data;
+        QVERIFY(data.holding(QByteArray(kBlock, '0') + QByteArray(kBlock, '1') + QByteArray(kBlock, '2')));
+        QVERIFY(data.file.seek(kBlock));
         BlockQueue queue(8);
-        AsyncFileWorker worker(AsyncFileWorker::kDownload, &queue, &file, kBlock);
+        AsyncFileWorker worker(AsyncFileWorker::kDownload, &queue, &data.file, kBlock);
         worker.start();
         QVERIFY(finishes(worker));
         QCOMPARE(queue.count(), 2);
@@ -231,13 +237,10 @@ private slots:
 
     void downloadStopsWhileTheQueueIsFull()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("r_0.wdd");
-        writeFile(path, QByteArray(10 * kBlock, 'd'));
-        QFile file(path);
-        QVERIFY(LocalRecordStore::openDataFile(file, false));
+        DataFile data;
+        QVERIFY(data.holding(QByteArray(10 * kBlock, 'd')));
         BlockQueue queue(1);
-        AsyncFileWorker worker(AsyncFileWorker::kDownload, &queue, &file, kBlock);
+        AsyncFileWorker worker(AsyncFileWorker::kDownload, &queue, &data.file, kBlock);
         worker.start();
         // The first block fills the queue; the worker then holds the second one.
         while (queue.count() < 1)
@@ -282,11 +285,10 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(qint64, blockBytes);
-        QTemporaryDir dir;
-        QFile file(dir.filePath("r_0.wdd"));
-        QVERIFY(LocalRecordStore::openDataFile(file, true));
+        DataFile data;
+        QVERIFY(data.create());
         BlockQueue queue(4);
-        AsyncFileWorker worker(mode, &queue, &file, blockBytes);
+        AsyncFileWorker worker(mode, &queue, &data.file, blockBytes);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
         worker.start();
         QVERIFY(finishes(worker));
