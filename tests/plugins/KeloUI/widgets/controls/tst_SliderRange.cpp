@@ -25,6 +25,42 @@ class tst_SliderRange : public QObject
         return {s.getMinValue(), s.getMaxValue(), s.getLeftValue(), s.getRightValue()};
     }
 
+    // Circle handles of the given radius on a 300 by 50 slider, not yet shown.
+    static void circleHandles(SliderRange& s, SliderRange::SliderPercent radius)
+    {
+        s.resize(300, 50);
+        s.setSliderStyle(SliderRange::SliderStyle_Circle);
+        s.setSliderPercent(radius);
+    }
+
+    // A 300 by 50 slider as first shown.
+    struct Shown
+    {
+        SliderRange s;
+        Shown()
+        {
+            s.resize(300, 50);
+            painted(&s);
+        }
+    };
+    // The same, its value changes watched from then on, its handles taken along its middle line.
+    struct Handled : Shown
+    {
+        QSignalSpy changed{&s, &SliderRange::valueChanged};
+        void press(int x, Qt::MouseButton button = Qt::LeftButton)
+        {
+            mouse(&s, QEvent::MouseButtonPress, x, 25, button);
+        }
+        void move(int x) { mouse(&s, QEvent::MouseMove, x, 25); }
+        // The left and right values after a move to x.
+        QList<int> at(int x)
+        {
+            move(x);
+            return {s.getLeftValue(), s.getRightValue()};
+        }
+        void release(int x) { mouse(&s, QEvent::MouseButtonRelease, x, 25); }
+    };
+
 private slots:
     void freshSliderDrawsTrackBandAndLineHandles()
     {
@@ -59,9 +95,7 @@ private slots:
     void circleHandlesKeepTheirRingInsideTheHeight()
     {
         SliderRange s;
-        s.resize(300, 50);
-        s.setSliderStyle(SliderRange::SliderStyle_Circle);
-        s.setSliderPercent(SliderRange::SliderPercent_0_5);
+        circleHandles(s, SliderRange::SliderPercent_0_5);
         const QImage img = painted(&s);
         // Radius 24, not 25: the squares are 48 pixels, centred on the values.
         QCOMPARE(s.leftHandleRect(), QRect(96, 1, 48, 48));
@@ -84,9 +118,7 @@ private slots:
     void valuesAreDrawnOnlyWhenAsked()
     {
         SliderRange s;
-        s.resize(300, 50);
-        s.setSliderStyle(SliderRange::SliderStyle_Circle);
-        s.setSliderPercent(SliderRange::SliderPercent_0_4);
+        circleHandles(s, SliderRange::SliderPercent_0_4);
         s.setSliderColor(Qt::white);
         s.setTextColor(Qt::black);
         auto darkInLeftHandle = [&](const QImage& img) {
@@ -189,51 +221,35 @@ private slots:
 
     void draggingTheLeftHandleStopsAtTheRightOne()
     {
-        SliderRange s;
-        s.resize(300, 50);
-        painted(&s);
-        QSignalSpy changed(&s, &SliderRange::valueChanged);
-        mouse(&s, QEvent::MouseButtonPress, 125, 25);
-        mouse(&s, QEvent::MouseMove, 60, 25);
-        QCOMPARE(s.getLeftValue(), 20);
-        mouse(&s, QEvent::MouseMove, 178, 25);
-        QCOMPARE(s.getLeftValue(), 59);
+        Handled h;
+        h.press(125);
+        QCOMPARE(h.at(60), (QList<int>{20, 60}));
+        QCOMPARE(h.at(178), (QList<int>{59, 60}));
         // Beyond the right handle and left of the widget: ignored, the last value stays.
-        mouse(&s, QEvent::MouseMove, 200, 25);
-        mouse(&s, QEvent::MouseMove, -3, 25);
-        QCOMPARE(s.getLeftValue(), 59);
-        mouse(&s, QEvent::MouseMove, 0, 25);
-        QCOMPARE(s.getLeftValue(), 0);
-        QCOMPARE(s.getRightValue(), 60);
-        mouse(&s, QEvent::MouseButtonRelease, 0, 25);
-        QCOMPARE(changed.count(), 3);
-        QCOMPARE(changed.at(0), (QList<QVariant>{20, 60}));
-        QCOMPARE(changed.at(1), (QList<QVariant>{59, 60}));
-        QCOMPARE(changed.at(2), (QList<QVariant>{0, 60}));
+        h.move(200);
+        QCOMPARE(h.at(-3), (QList<int>{59, 60}));
+        QCOMPARE(h.at(0), (QList<int>{0, 60}));
+        h.release(0);
+        QCOMPARE(h.changed.count(), 3);
+        QCOMPARE(h.changed.at(0), (QList<QVariant>{20, 60}));
+        QCOMPARE(h.changed.at(1), (QList<QVariant>{59, 60}));
+        QCOMPARE(h.changed.at(2), (QList<QVariant>{0, 60}));
         // Released: moves change nothing.
-        mouse(&s, QEvent::MouseMove, 90, 25);
-        QCOMPARE(s.getLeftValue(), 0);
-        QCOMPARE(changed.count(), 3);
+        h.move(90);
+        QCOMPARE(h.s.getLeftValue(), 0);
+        QCOMPARE(h.changed.count(), 3);
     }
 
     void draggingTheRightHandleStopsAtTheLeftOneAndTheEdge()
     {
-        SliderRange s;
-        s.resize(300, 50);
-        painted(&s);
-        QSignalSpy changed(&s, &SliderRange::valueChanged);
-        mouse(&s, QEvent::MouseButtonPress, 185, 25);
-        mouse(&s, QEvent::MouseMove, 301, 25);
-        QCOMPARE(s.getRightValue(), 60);
-        mouse(&s, QEvent::MouseMove, 300, 25);
-        QCOMPARE(s.getRightValue(), 100);
-        mouse(&s, QEvent::MouseMove, 100, 25);
-        QCOMPARE(s.getRightValue(), 100);
-        mouse(&s, QEvent::MouseMove, 120, 25);
-        QCOMPARE(s.getRightValue(), 40);
-        QCOMPARE(s.getLeftValue(), 40);
-        mouse(&s, QEvent::MouseButtonRelease, 120, 25);
-        QCOMPARE(changed.count(), 2);
+        Handled h;
+        h.press(185);
+        QCOMPARE(h.at(301), (QList<int>{40, 60}));
+        QCOMPARE(h.at(300), (QList<int>{40, 100}));
+        QCOMPARE(h.at(100), (QList<int>{40, 100}));
+        QCOMPARE(h.at(120), (QList<int>{40, 40}));
+        h.release(120);
+        QCOMPARE(h.changed.count(), 2);
     }
 
     void pressesThatGrabNoHandle_data()
@@ -249,14 +265,11 @@ private slots:
     {
         QFETCH(int, x);
         QFETCH(int, button);
-        SliderRange s;
-        s.resize(300, 50);
-        painted(&s);
-        QSignalSpy changed(&s, &SliderRange::valueChanged);
-        mouse(&s, QEvent::MouseButtonPress, x, 25, Qt::MouseButton(button));
-        mouse(&s, QEvent::MouseMove, 150, 25);
-        QCOMPARE(changed.count(), 0);
-        QCOMPARE(values(s), (QList<int>{0, 100, 40, 60}));
+        Handled h;
+        h.press(x, Qt::MouseButton(button));
+        h.move(150);
+        QCOMPARE(h.changed.count(), 0);
+        QCOMPARE(values(h.s), (QList<int>{0, 100, 40, 60}));
     }
 
     void overlappingHandlesGiveTheLeftOne()
