@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 namespace WidgetInput {
@@ -43,6 +45,31 @@ inline bool dropText(QObject* owner, QObject* target, const QString& text)
         if (dynamic_cast<SimpleDropEvent*>(o))
             return o->eventFilter(target, &drop);
     return false;
+}
+
+// The two ways a person closes a window by hand, as rows of a test: its close button, or Escape.
+inline void addClosingRows()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+// Closes `window` as a closing row says: Escape pressed in `focus` once the window is active, or a
+// click on its close button. False where the window never became active or has no close button.
+[[nodiscard]] inline bool closeByHand(QWidget* window, QWidget* focus, bool escape)
+{
+    if (escape) {
+        if (!QTest::qWaitForWindowActive(window))
+            return false;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        return true;
+    }
+    auto* close = window->findChild<QToolButton*>(QStringLiteral("toolButton"));
+    if (!close)
+        return false;
+    QTest::mouseClick(close, Qt::LeftButton);
+    return true;
 }
 
 } // namespace WidgetInput

@@ -3,6 +3,7 @@
 #include <TestTime.h>
 #include <UiTestSupport.h>
 #include <UrlCatcher.h>
+#include <WidgetInput.h>
 
 #include <BackupList.h>
 #include <CardDataChannel.h>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QToolButton>
 #include <QtTest>
 
 #include <ctime>
@@ -399,12 +399,7 @@ private slots:
         QCOMPARE(LocalRecordFiles::tree(m_base), expected);
     }
 
-    void showRefreshesAndCloseTellsTheRecordManager_data()
-    {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("close button") << false;
-        QTest::newRow("Escape") << true;
-    }
+    void showRefreshesAndCloseTellsTheRecordManager_data() { WidgetInput::addClosingRows(); }
     void showRefreshesAndCloseTellsTheRecordManager()
     {
         QFETCH(bool, escape);
@@ -416,12 +411,7 @@ private slots:
         QSignalSpy closed(&list, &BackupList::closed);
         list.show();
         QCOMPARE(list.model()->rowCount(), 1);
-        if (escape) {
-            QVERIFY(QTest::qWaitForWindowActive(&list));
-            QTest::keyClick(list.findChild<QTableView*>(), Qt::Key_Escape);
-        } else {
-            QTest::mouseClick(child<QToolButton>(list, "toolButton"), Qt::LeftButton);
-        }
+        QVERIFY(WidgetInput::closeByHand(&list, list.findChild<QTableView*>(), escape));
         QVERIFY(!list.isVisible());
         QCOMPARE(closed.count(), 1);
 

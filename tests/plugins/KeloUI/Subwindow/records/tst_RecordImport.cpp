@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QtTest>
 
 #include <ctime>
@@ -690,24 +689,14 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "lineEdit_file_size")->text(), QStringLiteral("2 MB"));
     }
 
-    void closingShowsTheBackupList_data()
-    {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("close button") << false;
-        QTest::newRow("Escape") << true;
-    }
+    void closingShowsTheBackupList_data() { WidgetInput::addClosingRows(); }
     void closingShowsTheBackupList()
     {
         QFETCH(bool, escape);
         RecordImport w;
         w.show();
         w.HandleFileList({file("a.dat", kMiB)});
-        if (escape) {
-            QVERIFY(QTest::qWaitForWindowActive(&w));
-            QTest::keyClick(child<QTableWidget>(w, "tableWidget"), Qt::Key_Escape);
-        } else {
-            QTest::mouseClick(child<QToolButton>(w, "toolButton"), Qt::LeftButton);
-        }
+        QVERIFY(WidgetInput::closeByHand(&w, child<QTableWidget>(w, "tableWidget"), escape));
         QVERIFY(!w.isVisible());
         QVERIFY(BackupList::instance()->isVisible());
         QCOMPARE(child<QTableWidget>(w, "tableWidget")->rowCount(), 0);
