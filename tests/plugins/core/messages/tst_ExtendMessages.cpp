@@ -15,7 +15,7 @@
 using Call = std::function<void(ProtocolManager&)>;
 Q_DECLARE_METATYPE(Call)
 
-class tst_ExtendCommands : public CommandTest
+class tst_ExtendMessages : public CommandTest
 {
     Q_OBJECT
 
@@ -239,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ExtendCommands)
-#include "tst_ExtendCommands.moc"
+QTEST_GUILESS_MAIN(tst_ExtendMessages)
+#include "tst_ExtendMessages.moc"

@@ -43,7 +43,7 @@ const QByteArray kSampleRecordBytes = QByteArray::fromHex("C0A8A265"
                                                           "00000000");
 } // namespace
 
-class tst_TransferCommands : public CommandTest
+class tst_UploadDownloadMessages : public CommandTest
 {
     Q_OBJECT
 
@@ -190,5 +190,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_TransferCommands)
-#include "tst_TransferCommands.moc"
+QTEST_GUILESS_MAIN(tst_UploadDownloadMessages)
+#include "tst_UploadDownloadMessages.moc"

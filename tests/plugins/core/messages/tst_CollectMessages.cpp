@@ -53,7 +53,7 @@ int awaitedCode(const ProtocolManager& pm)
 }
 } // namespace
 
-class tst_CollectCommands : public CommandTest
+class tst_CollectMessages : public CommandTest
 {
     Q_OBJECT
 
@@ -426,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CollectCommands)
-#include "tst_CollectCommands.moc"
+QTEST_GUILESS_MAIN(tst_CollectMessages)
+#include "tst_CollectMessages.moc"

@@ -15,7 +15,7 @@
 using Call = std::function<void(ProtocolManager&)>;
 Q_DECLARE_METATYPE(Call)
 
-class tst_RecordCommands : public CommandTest
+class tst_RecordedMessages : public CommandTest
 {
     Q_OBJECT
 
@@ -253,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_RecordCommands)
-#include "tst_RecordCommands.moc"
+QTEST_GUILESS_MAIN(tst_RecordedMessages)
+#include "tst_RecordedMessages.moc"
