@@ -64,14 +64,14 @@ void RecordedMessages::FindRecordExInfoCmd(uint name)
 bool RecordedMessages::DeleteRecordInfoCmd(uint name, const ReplyOwner& owner)
 {
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "发送删除记录指令:%1"),
-                           RecordCheck::logName(name));
+                           Record::logName(name));
     return m_port.sendAwaited(Msg_Type::RecordedManager, Msg_Cmd::DeleteRecordInfo, FrameBytes::u32(name), 0, owner);
 }
 
 bool RecordedMessages::ChangeRecordNoteCmd(uint name, const QString& note, const ReplyOwner& owner)
 {
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "发送修改记录备注指令:%1 修改内容:%2"),
-                           RecordCheck::logName(name), note);
+                           Record::logName(name), note);
     return m_port.sendAwaited(Msg_Type::RecordedManager, Msg_Cmd::ChangeRecordNote,
                               FrameBytes::u32(name) + note.toUtf8(), 0, owner);
 }

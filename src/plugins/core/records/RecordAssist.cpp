@@ -6,6 +6,7 @@
 #include "ExtendMessages.h"
 #include "FileLogger.h"
 #include "ProtocolUnits.h"
+#include "Record.h"
 #include "RecordThread.h"
 #include "RecordedMessages.h"
 #include "ReplyDesk.h"
@@ -248,7 +249,7 @@ void RecordAssist::slot_RecordList(GetRecordListMsg list)
     std::sort(goneNames.begin(), goneNames.end());
     QStringList gone;
     for (quint32 name : qAsConst(goneNames))
-        gone << RecordCheck::logName(name);
+        gone << Record::logName(name);
     m_stamps = stamps;
     Records = records;
 

@@ -2,6 +2,7 @@
 
 #include "DeviceReportDecoder.h"
 #include "MsgHeader.h"
+#include "Record.h"
 #include "RecordCheck.h"
 #include "SystemState.h"
 
@@ -236,7 +237,7 @@ QList<LastWords::Correction> LastWords::compare(const QList<quint32>& names, con
             ++i;
             continue;
         }
-        const auto nameOf = [&w](quint32 n) { return w.byNumber ? QString::number(n) : RecordCheck::nameText(n); };
+        const auto nameOf = [&w](quint32 n) { return w.byNumber ? QString::number(n) : Record::nameText(n); };
         const QString name = nameOf(w.name);
         LogText line;
         bool done = false;
@@ -328,7 +329,7 @@ QList<LastWords::Correction> LastWords::reported(const SyncDeviceState& state, q
             m_words.removeAt(i);
             continue;
         }
-        const QString name = RecordCheck::nameText(w.name);
+        const QString name = Record::nameText(w.name);
         const LogText line =
             w.said == Said::NotStarted
                 ? LogText("LastWords", QT_TRANSLATE_NOOP("LastWords", "%1正在进行：记录 %2（此前告知未启动）"))

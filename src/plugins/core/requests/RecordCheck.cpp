@@ -1,9 +1,9 @@
 #include "RecordCheck.h"
 
 #include "MsgHeader.h"
+#include "Record.h"
 #include "RecordWords.h"
 
-#include <QDateTime>
 #include <QtEndian>
 
 namespace {
@@ -17,19 +17,9 @@ const RecordEx* findRecord(const QList<RecordEx>& records, quint32 name)
 
 QString shownName(const RecordCheck::Doubt& doubt)
 {
-    return doubt.shown.isEmpty() ? RecordCheck::nameText(doubt.name) : doubt.shown;
+    return doubt.shown.isEmpty() ? Record::nameText(doubt.name) : doubt.shown;
 }
 } // namespace
-
-QString RecordCheck::nameText(quint32 seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds)).toString(QStringLiteral("yyyyMMddhhmmss"));
-}
-
-QString RecordCheck::logName(quint32 seconds)
-{
-    return QStringLiteral("%1 (%2)").arg(seconds).arg(nameText(seconds));
-}
 
 RecordCheck::Finding RecordCheck::judge(const Doubt& doubt, const QList<RecordEx>& records)
 {
@@ -49,7 +39,7 @@ RecordCheck::Finding RecordCheck::judged(const Doubt& doubt, bool listed, const 
     const auto finding = [&doubt](bool done, Shown shown) {
         const char* source = RecordWords::shown(shown);
         return Finding{true, done, LogText("RecordWords", source).arg(shownName(doubt)).translated(),
-                       LogText("RecordWords", source).arg(logName(doubt.name))};
+                       LogText("RecordWords", source).arg(Record::logName(doubt.name))};
     };
     const auto whole = [](bool done, LogText line) { return Finding{true, done, line.translated(), line}; };
     switch (doubt.change) {
@@ -83,7 +73,7 @@ RecordCheck::Finding RecordCheck::unknown(const Doubt& doubt)
     if (doubt.change == Change::ClearAll)
         return Finding{false, false, what.translated(), what};
     return Finding{false, false, LogText(what).arg(shownName(doubt)).translated(),
-                   LogText(what).arg(logName(doubt.name))};
+                   LogText(what).arg(Record::logName(doubt.name))};
 }
 
 RecordCheck::Doubt RecordCheck::ofRequest(quint8 cmd, const QByteArray& sent)

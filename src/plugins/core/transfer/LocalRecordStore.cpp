@@ -5,6 +5,7 @@
 #include "Crc32Mpeg2.h"
 #include "FileLogger.h"
 #include "ProtocolUnits.h"
+#include "Record.h"
 #include "SystemMessages.h"
 
 #include <QDebug>
@@ -337,7 +338,7 @@ bool LocalRecordStore::ParseRecordInformationFromFile(const QString& deviceId, q
     const int cards = record.LocalValue(RecordKey::NumOfBoards, 0).toInt();
     if (cards > kMaxCards) {
         FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "记录%1的采集卡数量%2无效"),
-                               RecordCheck::logName(id), cards);
+                               Record::logName(id), cards);
         return false;
     }
     quint64 uploaded = 0;
@@ -448,7 +449,7 @@ LocalRecordStore::Leftover LocalRecordStore::settleLeftoverReplacement(const QSt
             return Leftover::None;
         FileLogger::LogMessage(FileLogger::Warning,
                                QT_TRANSLATE_NOOP("FileLogger", "记录%1上次替换本地副本时中断，已恢复原来的完整副本"),
-                               RecordCheck::logName(id));
+                               Record::logName(id));
         return Leftover::CopyRestored;
     }
     // Cut after the new data took the copy's place: the new data is complete, the old copy goes.
@@ -457,7 +458,7 @@ LocalRecordStore::Leftover LocalRecordStore::settleLeftoverReplacement(const QSt
     FileLogger::LogMessage(
         FileLogger::Warning,
         QT_TRANSLATE_NOOP("FileLogger", "记录%1上次替换本地副本时中断，新数据已完整，已删除留下的旧副本"),
-        RecordCheck::logName(id));
+        Record::logName(id));
     return Leftover::OldCopyRemoved;
 }
 

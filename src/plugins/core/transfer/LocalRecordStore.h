@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceInfo.h"
+#include "LocalLeftover.h"
 #include "LogText.h"
 #include "RecordEx.h"
 #include "core_global.h"
@@ -179,16 +180,12 @@ public:
     // back in place; beside a record folder it is the replaced copy, which goes. What was done is
     // logged, and returned for the person (None when nothing was left over or it could not be
     // dealt with).
-    enum class Leftover { None, CopyRestored, OldCopyRemoved };
+    using Leftover = LocalLeftover::Settled;
     static Leftover settleLeftoverReplacement(const QString& deviceId, quint32 id);
     // Every replacement cut short in the device's store, settled as above when the store is read
     // (the local list), so that no complete copy stays unlisted until its next upload: what was
     // done to each record, for the person.
-    struct SettledLeftover
-    {
-        quint32 id = 0;
-        Leftover what = Leftover::None;
-    };
+    using SettledLeftover = LocalLeftover;
     static QVector<SettledLeftover> settleLeftoverReplacements(const QString& deviceId);
 
     static bool IsOldFormatRecordInfoFile(quint32 id, const QByteArray& content);

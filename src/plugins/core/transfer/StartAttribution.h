@@ -30,5 +30,4 @@ public:
         int unaccounted = 0;  // refusals that no card accounts for
     };
     static Cards byConnection(QVector<int> credited, const QVector<bool>& connected);
-    static bool isRefusal(int answer) { return answer == 1 || answer == 2; }
 };

@@ -122,7 +122,7 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
     if (n <= 0 || n > LocalRecordStore::kMaxCards) {
         m_lastRefusal = StartRefusal::NoCards;
         FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "记录%1的采集卡数量%2无效，无法传输"),
-                               RecordCheck::logName(copy.RecordValue(RecordKey::Name).toUInt()), n);
+                               Record::logName(copy.RecordValue(RecordKey::Name).toUInt()), n);
         return false;
     }
     const QString device = LocalRecordStore::deviceFolderName(m_units.system.deviceInfo());
@@ -276,7 +276,7 @@ bool UpDownLoadAssist::settleLocalCopy(bool complete, quint64 total, LogText* wh
         if (total == 0 && LocalRecordStore::removeIfEmpty(device, name)) {
             FileLogger::LogMessage(FileLogger::Info,
                                    QT_TRANSLATE_NOOP("FileLogger", "记录%1未收到任何数据，未保留本地记录"),
-                                   RecordCheck::logName(name));
+                                   Record::logName(name));
             // The cards' roll-back marks outlive the folder: the next press still knows them.
             QMutexLocker lock(TcpTransportThread::recordLock());
             LocalRecordStore::keepRollBackMarks(device, m_record);
@@ -290,7 +290,7 @@ bool UpDownLoadAssist::settleLocalCopy(bool complete, quint64 total, LogText* wh
     if (complete && LocalRecordStore::replaceWithStaging(device, name, &failed)) {
         m_localCopy = LocalCopy::Replaced;
         FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "记录%1重新上传完成，已替换本地副本"),
-                               RecordCheck::logName(name));
+                               Record::logName(name));
         return true;
     }
     // The copy was never touched: only the new data goes.
@@ -299,7 +299,7 @@ bool UpDownLoadAssist::settleLocalCopy(bool complete, quint64 total, LogText* wh
     if (complete) {
         const LogText text =
             LogText(QT_TRANSLATE_NOOP("FileLogger", "记录%1重新上传的数据无法替换本地副本（%2），本地副本保持不变"))
-                .arg(RecordCheck::logName(name))
+                .arg(Record::logName(name))
                 .arg(failed);
         FileLogger::LogMessage(FileLogger::Error, text);
         if (why)
@@ -308,7 +308,7 @@ bool UpDownLoadAssist::settleLocalCopy(bool complete, quint64 total, LogText* wh
     }
     FileLogger::LogMessage(FileLogger::Info,
                            QT_TRANSLATE_NOOP("FileLogger", "记录%1重新上传未完成，已丢弃新数据，本地副本保持不变"),
-                           RecordCheck::logName(name));
+                           Record::logName(name));
     return true;
 }
 
@@ -438,9 +438,9 @@ void UpDownLoadAssist::takeStartAnswer(quint64 start, int card, int answer)
     const bool upload = method == kUpload;
     // The answers of an earlier start only complete its report: this transfer is not theirs.
     const bool current = start == m_startNumber && m_method == method && !m_startRefused.load() && !m_stopSent;
-    const bool refused = StartAttribution::isRefusal(answer) && refusedByACard(it->answers);
+    const bool refused = TransferStart::isRefusal(answer) && refusedByACard(it->answers);
     // A refusal that no card accounts for came with a card that connected: that card accepted.
-    if (current && (answer == 0 || (StartAttribution::isRefusal(answer) && !refused))) {
+    if (current && (answer == 0 || (TransferStart::isRefusal(answer) && !refused))) {
         FileLogger::LogMessage(FileLogger::Info, upload ? QT_TRANSLATE_NOOP("FileLogger", "控制端进入上传状态")
                                                         : QT_TRANSLATE_NOOP("FileLogger", "启动下载成功,开始下载"));
         m_units.transfers.TransferHeartbeatCmd(upload);
@@ -515,7 +515,7 @@ bool UpDownLoadAssist::refusedByACard(const QVector<int>& answers) const
     // Cards that connected accepted: a refusal that only they could own is nobody's, and the
     // transfer they run goes on.
     const QVector<int> cards = StartAttribution::byConnection(answers, connectedCards()).answers;
-    return std::any_of(cards.cbegin(), cards.cend(), StartAttribution::isRefusal);
+    return std::any_of(cards.cbegin(), cards.cend(), TransferStart::isRefusal);
 }
 
 QVector<bool> UpDownLoadAssist::connectedCards() const

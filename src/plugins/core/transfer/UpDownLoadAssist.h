@@ -5,6 +5,7 @@
 #include "RecordEx.h"
 #include "ReplyOwner.h"
 #include "SystemState.h"
+#include "TransferStart.h"
 #include "core_global.h"
 
 #include <QHash>
@@ -46,9 +47,8 @@ public:
     explicit UpDownLoadAssist(const ProtocolUnits& units, QObject* parent = nullptr);
     ~UpDownLoadAssist() override;
 
-    // Why the last start was refused before anything was asked of the instrument.
-    // DataShort: a download whose local data files hold less than the record gives each card.
-    enum class StartRefusal { None, Busy, NoCards, ChannelsFailed, DataShort };
+    // Why the last start was refused before anything was asked of the instrument (TransferStart.h).
+    using StartRefusal = TransferStart::Refusal;
     // False, with a log line, when a transfer runs already, the record has no card or the
     // channels could not be set up; lastStartRefusal() says which. `owner` is told what became
     // of each card's start request (ReplyOwner.h).
@@ -77,15 +77,11 @@ public:
     // reason, as the log says it; empty when nothing was found beyond the failure itself.
     LogText failureReason() const { return m_failureReason; }
 
-    // What a card answered to its start: 0 accepted, 1 failed, 2 record not found (uploads only),
-    // or no answer (the link dropped while it waited).
-    static constexpr int kStartUnanswered = -1;
-    static constexpr int kStartAwaited = -2;
-    // Its answer did not come in time or could not be told from another request's, and its card
-    // did not connect.
-    static constexpr int kStartNotConnected = -3;
-    // It accepted its start, and its card never connected: its channel gave up waiting for it.
-    static constexpr int kStartNeverConnected = -4;
+    // What a card answered to its start, as TransferStart.h names it.
+    static constexpr int kStartUnanswered = TransferStart::kUnanswered;
+    static constexpr int kStartAwaited = TransferStart::kAwaited;
+    static constexpr int kStartNotConnected = TransferStart::kNotConnected;
+    static constexpr int kStartNeverConnected = TransferStart::kNeverConnected;
 
     // Under the record lock: the coordinator's copy of the running (or last) transfer's record.
     RecordEx currentRecord() const;

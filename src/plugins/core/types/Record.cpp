@@ -1,5 +1,6 @@
 #include "Record.h"
 
+#include <QDateTime>
 #include <QtEndian>
 
 #include <cstring>
@@ -108,4 +109,14 @@ void Record::Deserialize(const char* data, int size)
     const void* zero = std::memchr(bytes, 0, size_t(n));
     const int textLength = zero ? int(static_cast<const char*>(zero) - bytes) : n;
     Remark = QString::fromUtf8(bytes, textLength);
+}
+
+QString Record::nameText(quint32 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds)).toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString Record::logName(quint32 seconds)
+{
+    return QStringLiteral("%1 (%2)").arg(seconds).arg(nameText(seconds));
 }

@@ -41,6 +41,12 @@ public:
     // the remark is left as it was.
     void Deserialize(const char* data, int size);
     void Deserialize(const QByteArray& bytes) { Deserialize(bytes.constData(), bytes.size()); }
+
+    // A record's name (epoch seconds) in local time, "yyyyMMddhhmmss", as the record table shows it.
+    static QString nameText(quint32 seconds);
+    // A record as the log names it: its number and, in brackets, its name ("1704110400
+    // (20240101200000)"), so a line can be matched both with the instrument and with the pages.
+    static QString logName(quint32 seconds);
 };
 
 Q_DECLARE_METATYPE(Record)

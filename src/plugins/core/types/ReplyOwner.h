@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordCheck.h"
+#include "RecordDoubt.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -49,7 +49,7 @@ struct ReplyNotice
     QByteArray request;           // what the request sent (with any notes the table added)
     QByteArray reply;             // the answer's payload, for InTime, Late and Malformed; the check's for Settled
     quint64 seq = 0;              // the request's place in the order of sending
-    RecordCheck::Finding finding; // a record change's, for Settled and CheckLost; what is shown, for Corrected
+    RecordDoubt::Finding finding; // a record change's, for Settled and CheckLost; what is shown, for Corrected
     bool unreadable = false;      // Settled: checked for an answer too short to read, not for a time-out
 
     // The first byte of the answer, or -1 when it carried none.

@@ -1,13 +1,13 @@
 #include "RecordWords.h"
 
-QString RecordWords::title(RecordCheck::Change change)
+QString RecordWords::title(RecordDoubt::Change change)
 {
     switch (change) {
-    case RecordCheck::Change::Delete:
+    case RecordDoubt::Change::Delete:
         return tr("删除记录");
-    case RecordCheck::Change::Remark:
+    case RecordDoubt::Change::Remark:
         return tr("修改记录备注");
-    case RecordCheck::Change::ClearAll:
+    case RecordDoubt::Change::ClearAll:
         break;
     }
     return tr("清空所有记录");
@@ -18,9 +18,9 @@ QString RecordWords::checkLostTitle()
     return tr("核对记录失败");
 }
 
-LogText RecordWords::answered(RecordCheck::Change change, int result)
+LogText RecordWords::answered(RecordDoubt::Change change, int result)
 {
-    const bool remark = change == RecordCheck::Change::Remark;
+    const bool remark = change == RecordDoubt::Change::Remark;
     switch (result) {
     case 0:
         return LogText("RecordWords", remark ? QT_TRANSLATE_NOOP("RecordWords", "修改备注成功")
@@ -36,9 +36,9 @@ LogText RecordWords::answered(RecordCheck::Change change, int result)
     }
 }
 
-LogText RecordWords::late(RecordCheck::Change change, bool done)
+LogText RecordWords::late(RecordDoubt::Change change, bool done)
 {
-    if (change == RecordCheck::Change::Remark)
+    if (change == RecordDoubt::Change::Remark)
         return LogText("RecordWords",
                        done ? QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1：设备在超时后确认已修改")
                             : QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1：设备在超时后报告未修改"));
@@ -46,19 +46,19 @@ LogText RecordWords::late(RecordCheck::Change change, bool done)
                                        : QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1：设备在超时后报告未删除"));
 }
 
-QString RecordWords::malformedTitle(RecordCheck::Change change)
+QString RecordWords::malformedTitle(RecordDoubt::Change change)
 {
-    return change == RecordCheck::Change::Remark ? tr("修改备注失败") : tr("删除记录失败");
+    return change == RecordDoubt::Change::Remark ? tr("修改备注失败") : tr("删除记录失败");
 }
 
-LogText RecordWords::malformed(RecordCheck::Change change)
+LogText RecordWords::malformed(RecordDoubt::Change change)
 {
-    return LogText("RecordWords", change == RecordCheck::Change::Remark
+    return LogText("RecordWords", change == RecordDoubt::Change::Remark
                                       ? QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1 失败：设备应答不完整")
                                       : QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1 失败：设备应答不完整"));
 }
 
-RecordWords::Told RecordWords::settled(RecordCheck::Change change, const RecordCheck::Finding& f, bool unreadable)
+RecordWords::Told RecordWords::settled(RecordDoubt::Change change, const RecordDoubt::Finding& f, bool unreadable)
 {
     return {title(change), told(f, unreadable), f.done ? Told::Information : Told::Warning};
 }
@@ -84,20 +84,20 @@ const char* RecordWords::shown(Shown shown)
     return QT_TRANSLATE_NOOP("RecordWords", "设备上仍有 %1 条记录");
 }
 
-const char* RecordWords::asked(RecordCheck::Change change)
+const char* RecordWords::asked(RecordDoubt::Change change)
 {
     switch (change) {
-    case RecordCheck::Change::Delete:
+    case RecordDoubt::Change::Delete:
         return QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1");
-    case RecordCheck::Change::Remark:
+    case RecordDoubt::Change::Remark:
         return QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1");
-    case RecordCheck::Change::ClearAll:
+    case RecordDoubt::Change::ClearAll:
         break;
     }
     return QT_TRANSLATE_NOOP("RecordWords", "清空所有记录");
 }
 
-QString RecordWords::told(const RecordCheck::Finding& finding, bool unreadable)
+QString RecordWords::told(const RecordDoubt::Finding& finding, bool unreadable)
 {
     if (!finding.known)
         return tr("未能获取记录列表，以下请求的结果未知：\n%1").arg(finding.text);
@@ -132,7 +132,7 @@ QString RecordWords::runChecking(const QString& name, int left)
 RecordWords::Told RecordWords::runCut(const QString& name, const QString& rest)
 {
     return {ReplyWords::cutTitle(),
-            ReplyWords::cut(LogText("RecordWords", asked(RecordCheck::Change::Delete)).arg(name).translated()) + rest,
+            ReplyWords::cut(LogText("RecordWords", asked(RecordDoubt::Change::Delete)).arg(name).translated()) + rest,
             Told::Warning};
 }
 
@@ -161,19 +161,19 @@ QString RecordWords::checkingRest(int rest)
 
 RecordWords::Told RecordWords::clearAllRefused(const QString& reason)
 {
-    return {title(RecordCheck::Change::ClearAll), ReplyWords::refusedWhileOpen(reason), Told::Warning};
+    return {title(RecordDoubt::Change::ClearAll), ReplyWords::refusedWhileOpen(reason), Told::Warning};
 }
 
 RecordWords::Told RecordWords::clearAllAnswered(bool cleared)
 {
     if (cleared)
-        return {title(RecordCheck::Change::ClearAll), tr("数据清空成功"), Told::Information};
-    return {title(RecordCheck::Change::ClearAll), tr("清空记录失败"), Told::Error};
+        return {title(RecordDoubt::Change::ClearAll), tr("数据清空成功"), Told::Information};
+    return {title(RecordDoubt::Change::ClearAll), tr("清空记录失败"), Told::Error};
 }
 
 RecordWords::Told RecordWords::clearAll(const ReplyNotice& n)
 {
-    const QString clearing = title(RecordCheck::Change::ClearAll);
+    const QString clearing = title(RecordDoubt::Change::ClearAll);
     switch (n.outcome) {
     case ReplyOutcome::TimedOut:
         // Not yet a failure: the record list fetched now, or its own late answer, tells.
@@ -186,7 +186,7 @@ RecordWords::Told RecordWords::clearAll(const ReplyNotice& n)
         return {tr("清空记录失败"), tr("设备应答不完整"), Told::Warning};
     case ReplyOutcome::Settled:
         // What the list of its check shows.
-        return settled(RecordCheck::Change::ClearAll, n.finding, n.unreadable);
+        return settled(RecordDoubt::Change::ClearAll, n.finding, n.unreadable);
     case ReplyOutcome::CheckLost:
         return {checkLostTitle(), told(n.finding), Told::Warning};
     case ReplyOutcome::Corrected:

@@ -3,7 +3,7 @@
 #include "core_global.h"
 
 #include "LogText.h"
-#include "RecordCheck.h"
+#include "RecordDoubt.h"
 #include "ReplyOwner.h"
 #include "ReplyWords.h"
 
@@ -20,30 +20,30 @@ public:
     using Told = ReplyWords::Told;
 
     // "删除记录", "修改记录备注", "清空所有记录": what the person asked for.
-    static QString title(RecordCheck::Change change);
+    static QString title(RecordDoubt::Change change);
     // The title of a check whose list could not be fetched.
     static QString checkLostTitle();
     // A delete's or remark's own answer in its time: `result` 0 done, 1 refused, 2 no such
     // record; empty for any other. The log keeps the line as written.
-    static LogText answered(RecordCheck::Change change, int result);
+    static LogText answered(RecordDoubt::Change change, int result);
     // A delete's or remark's own answer after its wait, `done` or not; %1 names the record. The
     // log keeps the line as written.
-    static LogText late(RecordCheck::Change change, bool done);
+    static LogText late(RecordDoubt::Change change, bool done);
     // An answer to a delete or remark too short to read: the title, and the line (%1 the record).
-    static QString malformedTitle(RecordCheck::Change change);
-    static LogText malformed(RecordCheck::Change change);
+    static QString malformedTitle(RecordDoubt::Change change);
+    static LogText malformed(RecordDoubt::Change change);
     // What a delete's or remark's check found, by `change`: a change the list shows not made is
     // a warning, not a piece of information.
-    static Told settled(RecordCheck::Change change, const RecordCheck::Finding& finding, bool unreadable = false);
+    static Told settled(RecordDoubt::Change change, const RecordDoubt::Finding& finding, bool unreadable = false);
 
     // What a record list shows of a change, as RecordCheck finds it (%1 the record), and the
     // change named when no list came; the log keeps them as written (context "RecordWords").
     enum class Shown { StillThere, Deleted, NotThere, RemarkChanged, RemarkKept, Cleared, Left };
     static const char* shown(Shown shown);
-    static const char* asked(RecordCheck::Change change);
+    static const char* asked(RecordDoubt::Change change);
     // What the person is told of a finding: why the list was fetched and what it shows of the
     // change, or that no list came. `unreadable`: checked for an answer too short to read.
-    static QString told(const RecordCheck::Finding& finding, bool unreadable = false);
+    static QString told(const RecordDoubt::Finding& finding, bool unreadable = false);
     // The records a sequence of deletes left unsent, to follow that text; empty for none.
     static QString unsent(const QStringList& records);
 

@@ -1,7 +1,6 @@
 #include "TransferWords.h"
 
-#include "RecordCheck.h"
-#include "StartAttribution.h"
+#include "Record.h"
 
 #include <QStringList>
 
@@ -12,9 +11,9 @@ QString TransferWords::failedTitle(bool upload)
     return upload ? tr("上传记录失败") : tr("下载记录失败");
 }
 
-TransferWords::Told TransferWords::notStarted(bool upload, UpDownLoadAssist::StartRefusal why)
+TransferWords::Told TransferWords::notStarted(bool upload, TransferStart::Refusal why)
 {
-    using Refusal = UpDownLoadAssist::StartRefusal;
+    using Refusal = TransferStart::Refusal;
     // Only a download reads a local data file.
     const QString text = why == Refusal::Busy ? tr("上一次传输尚未结束，请待其结束后再试")
                        : !upload && why == Refusal::DataShort ? tr("本地数据文件不完整，未下载")
@@ -34,7 +33,7 @@ QString TransferWords::running(bool upload)
 
 bool TransferWords::refused(const QVector<int>& answers)
 {
-    return std::any_of(answers.cbegin(), answers.cend(), StartAttribution::isRefusal);
+    return std::any_of(answers.cbegin(), answers.cend(), TransferStart::isRefusal);
 }
 
 TransferWords::Told TransferWords::startFailed(bool upload, const QVector<int>& answers, bool timedOut, bool running)
@@ -43,8 +42,8 @@ TransferWords::Told TransferWords::startFailed(bool upload, const QVector<int>& 
     const bool refused = TransferWords::refused(answers);
     const bool silent = !refused && timedOut;
     // Every card answered, and one that accepted never connected.
-    const bool unconnected = !refused && answers.contains(UpDownLoadAssist::kStartNeverConnected)
-                          && !answers.contains(UpDownLoadAssist::kStartNotConnected);
+    const bool unconnected =
+        !refused && answers.contains(TransferStart::kNeverConnected) && !answers.contains(TransferStart::kNotConnected);
     QStringList lines{refused       ? tr("设备上报失败")
                       : unconnected ? tr("设备已接受启动，但采集卡未连接")
                       : silent      ? tr("设备响应超时，已按各采集卡是否连接核对")
@@ -59,10 +58,10 @@ TransferWords::Told TransferWords::startFailed(bool upload, const QVector<int>& 
                       : upload   ? tr("采集卡 %1：已连接，上传中").arg(card)
                                  : tr("采集卡 %1：已连接，下载中").arg(card));
             break;
-        case UpDownLoadAssist::kStartNotConnected:
+        case TransferStart::kNotConnected:
             lines << (upload ? tr("采集卡 %1：未连接，未上传").arg(card) : tr("采集卡 %1：未连接，未下载").arg(card));
             break;
-        case UpDownLoadAssist::kStartNeverConnected:
+        case TransferStart::kNeverConnected:
             lines << (upload ? tr("采集卡 %1：已接受启动，但未连接，未上传").arg(card)
                              : tr("采集卡 %1：已接受启动，但未连接，未下载").arg(card));
             break;
@@ -72,7 +71,7 @@ TransferWords::Told TransferWords::startFailed(bool upload, const QVector<int>& 
         case 2:
             lines << tr("采集卡 %1：未找到记录").arg(card);
             break;
-        case UpDownLoadAssist::kStartAwaited:
+        case TransferStart::kAwaited:
             lines << tr("采集卡 %1：尚未应答，结果未知").arg(card);
             break;
         default:
@@ -89,14 +88,14 @@ QString TransferWords::rebuildingFingerprints()
     return tr("正在核对本地已有的数据（重建数据块指纹），可随时停止");
 }
 
-TransferWords::Told TransferWords::leftoversSettled(const QVector<LocalRecordStore::SettledLeftover>& settled)
+TransferWords::Told TransferWords::leftoversSettled(const QVector<LocalLeftover>& settled)
 {
     QStringList lines;
-    for (const LocalRecordStore::SettledLeftover& s : settled) {
-        if (s.what == LocalRecordStore::Leftover::None)
+    for (const LocalLeftover& s : settled) {
+        if (s.what == LocalLeftover::Settled::None)
             continue;
-        const QString name = RecordCheck::nameText(s.id);
-        lines << (s.what == LocalRecordStore::Leftover::CopyRestored
+        const QString name = Record::nameText(s.id);
+        lines << (s.what == LocalLeftover::Settled::CopyRestored
                       ? tr("记录 %1 上次替换本地副本时被中断，原来的完整副本已恢复。").arg(name)
                       : tr("记录 %1 上次替换本地副本时被中断，当时替换已完成，留下的旧副本已删除。").arg(name));
     }

@@ -2,10 +2,10 @@
 
 #include "core_global.h"
 
-#include "LocalRecordStore.h"
+#include "LocalLeftover.h"
 #include "LogText.h"
 #include "ReplyWords.h"
-#include "UpDownLoadAssist.h"
+#include "TransferStart.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -23,15 +23,15 @@ public:
     // "上传记录失败" / "下载记录失败".
     static QString failedTitle(bool upload);
     // A start that sent nothing to the instrument, by why it was refused.
-    static Told notStarted(bool upload, UpDownLoadAssist::StartRefusal why);
+    static Told notStarted(bool upload, TransferStart::Refusal why);
     // The start's wait ran out: each card is checked by whether it connects.
     static QString timedOut();
     // The start was accepted and the transfer runs.
     static QString running(bool upload);
-    // A card refused the start (`answers`, UpDownLoadAssist's codes): the others are stopped.
+    // A card refused the start (`answers`, TransferStart's codes): the others are stopped.
     static bool refused(const QVector<int>& answers);
     // One message for a start that did not run on every card, naming each card by its answer
-    // (`answers`, UpDownLoadAssist's codes). `timedOut`: the start's wait ran out; `running`:
+    // (`answers`, TransferStart's codes). `timedOut`: the start's wait ran out; `running`:
     // the transfer still runs on the cards that accepted.
     static Told startFailed(bool upload, const QVector<int>& answers, bool timedOut, bool running);
     // An upload whose data could not be confirmed twice at the same place, by card and reason.
@@ -44,7 +44,7 @@ public:
     static QString rebuildingFingerprints();
     // Replacements of local copies cut short (the program ended in them), settled when the store
     // was read: which copy each record kept.
-    static Told leftoversSettled(const QVector<LocalRecordStore::SettledLeftover>& settled);
+    static Told leftoversSettled(const QVector<LocalLeftover>& settled);
 
     // How a transfer ended. A stop the person asked for is told apart from one the transfer
     // came to by itself, and a link that dropped under it from a fault of the transfer.

@@ -1,3 +1,4 @@
+#include <Record.h>
 #include <RecordCheck.h>
 
 #include <QtTest>
@@ -85,7 +86,7 @@ private slots:
             const quint32 name = doubts.at(i).name;
             QCOMPARE(findings.at(i).line.toString(),
                      name == 0 ? texts.at(i)
-                               : QString(texts.at(i)).replace(RecordCheck::nameText(name), RecordCheck::logName(name)));
+                               : QString(texts.at(i)).replace(Record::nameText(name), Record::logName(name)));
         }
     }
 };

@@ -1,3 +1,4 @@
+#include <RecordCheck.h>
 #include <RecordWords.h>
 
 #include <QtTest>

@@ -809,7 +809,7 @@ void RecordManager::onRecordChangeMalformed(const ReplyNotice& notice)
     const RecordCheck::Doubt d = RecordCheck::ofRequest(notice.cmd, notice.request);
     // The log keeps the line as written; the person reads it in the interface's language.
     const QString text = RecordWords::malformed(d.change).arg(RecordText::name(d.name)).translated();
-    FileLogger::LogMessage(FileLogger::Error, RecordWords::malformed(d.change).arg(RecordCheck::logName(d.name)));
+    FileLogger::LogMessage(FileLogger::Error, RecordWords::malformed(d.change).arg(Record::logName(d.name)));
     ui->lab_status->setText(text);
     m_statusHeld = true;
     QString shown = text;
@@ -874,7 +874,7 @@ void RecordManager::onLateReply(uchar type, uchar cmd, const QByteArray& request
     // list is fetched again to show it.
     FileLogger::LogMessage(
         done ? FileLogger::Info : FileLogger::Warning,
-        RecordWords::late(change, done).arg(RecordCheck::logName(qFromLittleEndian<quint32>(request.constData()))));
+        RecordWords::late(change, done).arg(Record::logName(qFromLittleEndian<quint32>(request.constData()))));
     const bool sequence = Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo && !m_deleteQueue.isEmpty();
     QString shown = text;
     if (!done && sequence) {

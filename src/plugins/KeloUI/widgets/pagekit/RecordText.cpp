@@ -1,13 +1,13 @@
 #include "RecordText.h"
 
-#include <RecordCheck.h>
+#include <Record.h>
 #include <SizeText.h>
 
 #include <QCoreApplication>
 
 QString RecordText::name(quint32 seconds)
 {
-    return RecordCheck::nameText(seconds);
+    return Record::nameText(seconds);
 }
 
 QString RecordText::numberCaption()
