@@ -62,3 +62,17 @@ void QMemorySectionSetting::setKeyValue(const QString& key, QVariant value)
 {
     m_owner->setSectionValue(m_section, key, value);
 }
+
+// The store's handles are made here, beside the handle, so that the store's own source needs
+// nothing of it.
+QMemorySectionSetting QMemorySetting::operator[](const QString& section)
+{
+    const SectionMap::iterator pos = sectionPosition(section);
+    return QMemorySectionSetting(this, pos, valueListAt(pos));
+}
+
+QMemorySectionSetting QMemorySetting::operator[](const QString& section) const
+{
+    const SectionMap::iterator pos = sectionPosition(section);
+    return QMemorySectionSetting(const_cast<QMemorySetting*>(this), pos, valueListAt(pos));
+}

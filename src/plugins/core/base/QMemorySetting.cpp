@@ -1,7 +1,5 @@
 #include "QMemorySetting.h"
 
-#include "QMemorySectionSetting.h"
-
 #include <QRegularExpression>
 
 #include <iterator>
@@ -451,19 +449,4 @@ bool QMemorySetting::renameKeyIn(QStringList* keys, QStringList* values, const Q
     keys->removeAt(from);
     values->removeAt(from);
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Section handles
-
-QMemorySectionSetting QMemorySetting::operator[](const QString& section)
-{
-    const SectionMap::iterator pos = sectionPosition(section);
-    return QMemorySectionSetting(this, pos, valueListAt(pos));
-}
-
-QMemorySectionSetting QMemorySetting::operator[](const QString& section) const
-{
-    const SectionMap::iterator pos = sectionPosition(section);
-    return QMemorySectionSetting(const_cast<QMemorySetting*>(this), pos, valueListAt(pos));
 }

@@ -266,7 +266,7 @@ void RecordAssist::slot_RecordList(GetRecordListMsg list)
         finish(QT_TRANSLATE_NOOP("FileLogger", "查询记录结束，无更新记录"));
         return;
     }
-    auto* worker = new RecordThread(this, order, m_stepMs);
+    auto* worker = new RecordThread(m_waiting, m_searching, order, m_stepMs);
     m_worker = worker;
     m_workers.append(worker);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);

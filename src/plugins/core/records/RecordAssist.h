@@ -73,8 +73,6 @@ public slots:
     void slot_SearchRecord(uint name);
 
 private:
-    friend class RecordThread;
-
     struct Stamp
     {
         quint32 stamp = 0;

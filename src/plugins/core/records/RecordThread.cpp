@@ -1,11 +1,11 @@
 #include "RecordThread.h"
 
-#include "RecordAssist.h"
-
 #include <QDateTime>
 
-RecordThread::RecordThread(RecordAssist* assist, const QList<uint>& names, int stepMs)
-    : m_assist(assist)
+RecordThread::RecordThread(std::atomic<bool>& waiting, const std::atomic<bool>& searching, const QList<uint>& names,
+                           int stepMs)
+    : m_waiting(waiting)
+    , m_searching(searching)
     , m_names(names)
     , m_stepMs(stepMs)
 {}
@@ -13,10 +13,10 @@ RecordThread::RecordThread(RecordAssist* assist, const QList<uint>& names, int s
 void RecordThread::run()
 {
     for (uint name : qAsConst(m_names)) {
-        m_assist->m_waiting = true;
+        m_waiting = true;
         qint64 t0 = QDateTime::currentMSecsSinceEpoch();
         emit SearchRecord(name);
-        while (m_assist->m_waiting && m_assist->m_searching) {
+        while (m_waiting && m_searching) {
             QThread::msleep(1);
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
             if (now - t0 > m_stepMs) {
@@ -24,7 +24,7 @@ void RecordThread::run()
                 emit SearchRecord(name);
             }
         }
-        if (!m_assist->m_searching)
+        if (!m_searching)
             break;
     }
 }

@@ -25,7 +25,7 @@ const char* const kPeerPort = "relayPeerPort";
 
 ReceiverDataTransportManager::ReceiverDataTransportManager(const ProtocolUnits* units, QObject* parent)
     : QObject(parent)
-    , m_private(new ReceiverDataTransportManagerPrivateSignals(this))
+    , m_private(new ReceiverDataTransportManagerPrivateSignals(this, m_mutex, m_client, m_server))
     , m_units(units)
     , m_interfaceSource(&ReceiverDataTransportManager::systemInterfaces)
 {

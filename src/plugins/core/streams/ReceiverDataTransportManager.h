@@ -72,8 +72,6 @@ signals:
     void transport_status_change(bool connected);
 
 private:
-    friend class ReceiverDataTransportManagerPrivateSignals;
-
     void run();
     void slot_Tcp_Client_Connected(QTcpServer* server);
     void slot_Tcp_Client_DataReady(QTcpSocket* socket);

@@ -1,17 +1,20 @@
 #include "ReceiverDataTransportManagerPrivateSignals.h"
 
-#include "ReceiverDataTransportManager.h"
-
 #include <QDebug>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
-ReceiverDataTransportManagerPrivateSignals::ReceiverDataTransportManagerPrivateSignals(
-    ReceiverDataTransportManager* manager)
+ReceiverDataTransportManagerPrivateSignals::ReceiverDataTransportManagerPrivateSignals(QObject* home, QMutex& mutex,
+                                                                                       QTcpSocket* const& client,
+                                                                                       QTcpServer* const& server)
     : QObject(nullptr)
-    , m_manager(manager)
+    , m_home(home)
+    , m_mutex(mutex)
+    , m_client(client)
+    , m_server(server)
 {}
 
 void ReceiverDataTransportManagerPrivateSignals::CloseTcp()
@@ -19,9 +22,9 @@ void ReceiverDataTransportManagerPrivateSignals::CloseTcp()
     QTcpSocket* client = nullptr;
     QTcpServer* server = nullptr;
     {
-        QMutexLocker lock(&m_manager->m_mutex);
-        client = m_manager->m_client;
-        server = m_manager->m_server;
+        QMutexLocker lock(&m_mutex);
+        client = m_client;
+        server = m_server;
     }
     // Closed outside the lock: closing the client runs its disconnected handler, which takes it.
     if (client && client->thread() == QThread::currentThread())
@@ -33,15 +36,15 @@ void ReceiverDataTransportManagerPrivateSignals::CloseTcp()
 void ReceiverDataTransportManagerPrivateSignals::SendTcpData(QByteArray data)
 {
     qDebug() << "SendTcpData" << QThread::currentThread();
-    QMutexLocker lock(&m_manager->m_mutex);
+    QMutexLocker lock(&m_mutex);
     // A client only exists while this object lives in the client's thread; the check keeps a
     // write that was queued across a stop from touching a socket of another thread.
-    QTcpSocket* client = m_manager->m_client;
+    QTcpSocket* client = m_client;
     if (client && client->thread() == QThread::currentThread())
         client->write(data);
 }
 
 void ReceiverDataTransportManagerPrivateSignals::ThreadFinished()
 {
-    moveToThread(m_manager->thread());
+    moveToThread(m_home->thread());
 }

@@ -3,16 +3,20 @@
 #include <QByteArray>
 #include <QObject>
 
-class ReceiverDataTransportManager;
+class QMutex;
+class QTcpServer;
+class QTcpSocket;
 
 // The relay's agent inside its worker thread: while the relay runs it lives there and carries
 // out the socket work that other threads ask for by queued signal, so that the server and the
-// receiver client are only ever touched by the thread they belong to.
+// receiver client are only ever touched by the thread they belong to. It reads the relay's
+// server and client under the relay's lock, and goes home to the relay's thread at the end.
 class ReceiverDataTransportManagerPrivateSignals : public QObject
 {
     Q_OBJECT
 public:
-    explicit ReceiverDataTransportManagerPrivateSignals(ReceiverDataTransportManager* manager);
+    ReceiverDataTransportManagerPrivateSignals(QObject* home, QMutex& mutex, QTcpSocket* const& client,
+                                               QTcpServer* const& server);
 
 public slots:
     void CloseTcp();
@@ -21,5 +25,8 @@ public slots:
     void ThreadFinished();
 
 private:
-    ReceiverDataTransportManager* m_manager;
+    QObject* m_home;
+    QMutex& m_mutex;
+    QTcpSocket* const& m_client;
+    QTcpServer* const& m_server;
 };
