@@ -219,9 +219,9 @@ void RecordManager::InitTableHeader()
         labels << tr("带宽");
     if (pm->IsSampleRateEnable())
         labels << tr("采样率");
-    RecordValueCaption::apply(pm, ui->label_ext, ui->label_ext_data);
+    RecordValueCaption::apply(ui->label_ext, ui->label_ext_data);
     if (recordName(m_current) == 0)
-        ui->label_ext_data->setText(RecordValueCaption::noValues(pm));
+        ui->label_ext_data->setText(RecordValueCaption::noValues());
     labels << tr("是否可用");
     // Band names and remarks give way first where the page is narrow, so that every column
     // stays in view; a cut one shows its whole text as its tool tip.
@@ -468,7 +468,7 @@ void RecordManager::resetDetailPanel()
     for (QLabel* value : {ui->label_recordname, ui->label_Bitwide, ui->label_collectTime, ui->label_durationTime,
                           ui->label_fileSize, ui->label_freqPoints})
         value->setText(RecordText::noValue());
-    ui->label_ext_data->setText(RecordValueCaption::noValues(ProtocolManager::instance()));
+    ui->label_ext_data->setText(RecordValueCaption::noValues());
     ui->text_Remake->clear();
 }
 

@@ -556,9 +556,9 @@ void PlayBackSet::InitTableHeader()
     if (Columns)
         Columns->fit();
 
-    RecordValueCaption::apply(protocol, ui->label_ext, ui->label_ext_data);
+    RecordValueCaption::apply(ui->label_ext, ui->label_ext_data);
     if (SelectedRecord == 0)
-        ui->label_ext_data->setText(RecordValueCaption::noValues(protocol));
+        ui->label_ext_data->setText(RecordValueCaption::noValues());
 
     // A chosen record shows one band line per channel: the room is there from the start, so
     // the controls below stay under the pointer when the details fill in.
@@ -574,7 +574,7 @@ void PlayBackSet::clearDetails()
     for (QLabel* value :
          {ui->label_recordname, ui->txt_freqPoint, ui->label_bitwide, ui->label_collectTime, ui->label_durationTime})
         value->setText(RecordText::noValue());
-    ui->label_ext_data->setText(RecordValueCaption::noValues(ProtocolManager::instance()));
+    ui->label_ext_data->setText(RecordValueCaption::noValues());
 }
 
 void PlayBackSet::fillRows()

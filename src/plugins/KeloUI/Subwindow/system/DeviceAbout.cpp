@@ -102,6 +102,8 @@ DeviceAbout::DeviceAbout(QWidget* parent)
     ui->setupUi(this);
     m_log = new SystemLog(nullptr);
     ui->gridLayout_runlog->addWidget(m_log);
+    connect(ProtocolManager::instance(), &ProtocolManager::SetIPSuccess, m_log, &SystemLog::slot_SetIP);
+    connect(ProtocolManager::instance(), &ProtocolManager::SetCustomFreq, m_log, &SystemLog::slot_SetCustomFreq);
     // Its constructor makes the system's first connection.
     m_systemSet = new SystemSet2(nullptr);
     ui->gridLayout_systemset2->addWidget(m_systemSet);

@@ -2,8 +2,6 @@
 
 #include "StandardMessageBox.h"
 
-#include <ProtocolManager.h>
-
 #include <QGridLayout>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -45,8 +43,6 @@ SystemLog::SystemLog(QWidget* parent)
 
     // Automatic connections: the logger also emits from worker threads, which queues to here.
     connect(FileLogger::instance(), &FileLogger::LineLogged, this, &SystemLog::slot_PrintLogLine);
-    connect(ProtocolManager::instance(), &ProtocolManager::SetIPSuccess, this, &SystemLog::slot_SetIP);
-    connect(ProtocolManager::instance(), &ProtocolManager::SetCustomFreq, this, &SystemLog::slot_SetCustomFreq);
 }
 
 QColor SystemLog::colourOf(FileLogger::LogType type)

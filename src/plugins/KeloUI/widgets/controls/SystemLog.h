@@ -9,8 +9,8 @@
 class QTextBrowser;
 
 // The status log panel: every line the file logger writes, coloured by its level and in the
-// interface's language, plus the results of the network-address and custom-band settings. It
-// keeps nothing beyond its text.
+// interface's language, plus the results of the network-address and custom-band settings that
+// its page hands it. It keeps nothing beyond its text.
 class KELOUI_EXPORT SystemLog : public QWidget
 {
     Q_OBJECT

@@ -1,15 +1,15 @@
 #include "RecordValueCaption.h"
 
-#include "ProtocolManager.h"
+#include <DeviceCapabilities.h>
 
 #include <QLabel>
 
-void RecordValueCaption::apply(const ProtocolManager* protocol, QLabel* caption, QLabel* values)
+void RecordValueCaption::apply(QLabel* caption, QLabel* values)
 {
     QString text;
-    if (protocol->IsBandwidthEnable())
+    if (DeviceCapabilities::enabled(DevConfigFeature::Bandwidth))
         text = tr("记录带宽:");
-    if (protocol->IsSampleRateEnable()) {
+    if (DeviceCapabilities::enabled(DevConfigFeature::SampleRate)) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
         text += tr("采 样 率:");
@@ -20,8 +20,9 @@ void RecordValueCaption::apply(const ProtocolManager* protocol, QLabel* caption,
         caption->setText(text);
 }
 
-QString RecordValueCaption::noValues(const ProtocolManager* protocol)
+QString RecordValueCaption::noValues()
 {
-    const int lines = int(protocol->IsBandwidthEnable()) + int(protocol->IsSampleRateEnable());
+    const int lines = int(DeviceCapabilities::enabled(DevConfigFeature::Bandwidth))
+                    + int(DeviceCapabilities::enabled(DevConfigFeature::SampleRate));
     return lines > 1 ? QStringLiteral("--\n--") : QStringLiteral("--");
 }

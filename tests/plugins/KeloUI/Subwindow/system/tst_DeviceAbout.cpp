@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <memory>
@@ -140,6 +141,11 @@ private slots:
         QCOMPARE(child<QLabel>(page, "label_Pc_Version")->text(), "VB.1.2.11." + DeviceAbout::GetBuildVersion());
         QCOMPARE(page.GetSystemSet2()->parentWidget(), child<QGroupBox>(page, "groupBox_3"));
         QCOMPARE(page.systemLog()->parentWidget(), child<QGroupBox>(page, "groupBox_4"));
+        // Its log shows the results of the address and custom-band settings.
+        emit ProtocolManager::instance()->SetIPSuccess(false, QString());
+        emit ProtocolManager::instance()->SetCustomFreq(1);
+        QVERIFY(page.systemLog()->textBrowser()->toPlainText().endsWith(
+            "设置IP地址、子网掩码、网关失败!!\n写入自定义频段失败"));
         page.show();
         QVERIFY(!child<QGroupBox>(page, "groupBox_update")->isVisible());
         QVERIFY(!child<QGroupBox>(page, "groupBox_update")->isEnabled());

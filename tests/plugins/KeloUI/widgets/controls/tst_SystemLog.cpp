@@ -1,7 +1,6 @@
 #include <UiTestSupport.h>
 
 #include <FileLogger.h>
-#include <ProtocolManager.h>
 #include <SimpleDropEvent.h>
 #include <SimpleMouseEvent.h>
 #include <SystemLog.h>
@@ -136,7 +135,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY2(log.textBrowser()->toPlainText().endsWith("[ERROR]from a worker"),
                  qPrintable(log.textBrowser()->toPlainText()));
-        emit ProtocolManager::instance()->SetIPSuccess(true, "10.1.1.1");
+        log.slot_SetIP(true);
         QVERIFY(log.textBrowser()->toPlainText().endsWith("设置IP地址、子网掩码、网关成功!!"));
         const QTextBrowser* browser = log.textBrowser();
         QCOMPARE(browser->contextMenuPolicy(), Qt::NoContextMenu);
