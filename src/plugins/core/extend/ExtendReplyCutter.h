@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keloui_global.h"
+#include "core_global.h"
 
 #include "ExtendProtocol.h"
 
@@ -26,7 +26,7 @@
 // pair) but holds a whole reply of its own ends the waiting frame: the frame is dropped and
 // that reply read at once, so a false but plausible count (10 02 14 00 00 03 E8 ...) swallows
 // nothing behind it.
-class KELOUI_EXPORT ExtendReplyCutter
+class CORE_EXPORT ExtendReplyCutter
 {
 public:
     struct Reply

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keloui_global.h"
+#include "core_global.h"
 
 #include "ExtendProtocol.h"
 
@@ -14,7 +14,7 @@
 //   capacity 1536 MB              -> "1.500 GB"
 //   self-check word 5             -> "射频异常;校准异常;"
 //   composite block CC 03 ...     -> "星历数据标识0xCC(BDs) = 0xcc\n预装星历数目 = 3\n..."
-class KELOUI_EXPORT ExtendReplyText
+class CORE_EXPORT ExtendReplyText
 {
     Q_DECLARE_TR_FUNCTIONS(ExtendReplyText)
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keloui_global.h"
+#include "core_global.h"
 
 #include "ExtendProtocol.h"
 
@@ -14,7 +14,7 @@
 //   eph_b3a.dat        the same with 233-byte records and blocks of 1399 bytes
 // Each exported line is "value<TAB>$name\r\n"; a record set starts with a line of 32 "=".
 // Records the file does not hold whole are left out, never read past the end.
-class KELOUI_EXPORT ExtendEphemerisExport
+class CORE_EXPORT ExtendEphemerisExport
 {
 public:
     static constexpr int kCompositeSize = ExtendProtocol::kCompositeSize;

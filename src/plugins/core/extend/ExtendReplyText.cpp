@@ -1,7 +1,6 @@
 #include "ExtendReplyText.h"
 
 #include <SizeText.h>
-#include <ValueText.h>
 
 #include <QDateTime>
 
@@ -278,7 +277,7 @@ QString ExtendReplyText::leapFlag(quint8 flag)
     case 0x0F:
         return tr("负闰秒");
     default:
-        return ValueText::none();
+        return QStringLiteral("--");
     }
 }
 
