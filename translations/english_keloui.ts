@@ -1256,8 +1256,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>The record number must not be 0</translation>
     </message>
     <message>
-        <source>记录编号重复</source>
-        <translation>The record number is already in use</translation>
+        <source>记录编号重复：设备上已有记录 %1。
+勾选“当前时间”取当前时间为新的记录编号，或输入其他编号</source>
+        <translation>The record number is already in use: the instrument has record %1.
+Tick “Current time” to take the current time as a new record number, or type another number</translation>
     </message>
     <message>
         <source>设备全部采集卡硬盘容量之和，按“刷新容量”时获取；“系统设置”按采集卡分列</source>

@@ -525,7 +525,11 @@ void Extend518::on_pushButton_record_clicked()
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QStandardItem* item = m_model->item(row, 0);
         if (item && item->text() == text) {
-            showBox(Box::Critical, tr("无效"), tr("记录编号重复"));
+            // The field stops following the clock once 当前时间 is off (an idle report turns it
+            // off): the person is told how to get a new number.
+            showBox(Box::Critical, tr("无效"),
+                    tr("记录编号重复：设备上已有记录 %1。\n勾选“当前时间”取当前时间为新的记录编号，或输入其他编号")
+                        .arg(text));
             return;
         }
     }

@@ -311,7 +311,11 @@ private slots:
         QSignalSpy sent(m_panel.get(), &Extend518::udp_send);
         child<QLineEdit>(*m_panel, "lineEdit_recordname")->setText("1700000000");
         click("pushButton_record");
-        QCOMPARE(boxes().last().text, QStringLiteral("记录编号重复"));
+        // The number field keeps its number once 当前时间 is off: the refusal says how to get a new one.
+        QCOMPARE(
+            boxes().last().text,
+            QStringLiteral(
+                "记录编号重复：设备上已有记录 1700000000。\n勾选“当前时间”取当前时间为新的记录编号，或输入其他编号"));
         QCOMPARE(kind(boxes().last()), Extend518::Box::Critical);
         child<QLineEdit>(*m_panel, "lineEdit_recordname")->setText("0");
         click("pushButton_record");
