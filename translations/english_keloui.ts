@@ -1820,7 +1820,7 @@ Tick “Current time” to take the current time as a new record number, or type
     </message>
 </context>
 <context>
-    <name>ExtendRequests</name>
+    <name>ExtendWords</name>
     <message>
         <source>命令未发送</source>
         <translation>Not sent</translation>
@@ -1972,6 +1972,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>启动回放成功，记录编号:%1</source>
         <translation>Playback started, record number: %1</translation>
+    </message>
+    <message>
+        <source>获取闰秒标识</source>
+        <translation>Leap-second flag</translation>
     </message>
 </context>
 <context>

@@ -245,7 +245,8 @@ void ExtProtocolDevice::reply(quint8 code, const QByteArray& payload)
 {
     if (m_faults.silent || m_faults.silentCodes.contains(code))
         return;
-    QByteArray f = frame(code, payload);
+    const auto cut = m_faults.shortCodes.constFind(code);
+    QByteArray f = frame(code, cut == m_faults.shortCodes.constEnd() ? payload : payload.left(cut.value()));
     if (m_faults.badChecksum)
         f[f.size() - 1] = char(f[f.size() - 1] ^ 0x5A);
     f.prepend(m_faults.garbage);

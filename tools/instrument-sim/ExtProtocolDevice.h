@@ -39,6 +39,10 @@ public:
         // Requests of these codes fail: the command error (193, its payload the request's code)
         // goes out instead of the reply, and the request does nothing.
         QList<quint8> errorCodes;
+        // Replies of these codes carry only the first n bytes of their payload, under the
+        // checksum of what they carry: a whole frame, shorter than its layout. The request is
+        // carried out all the same.
+        QMap<quint8, int> shortCodes;
         // The next n replies of a code are held back, each sent just before the following reply
         // of its code: an answer that comes late, while the next request of its kind waits.
         QMap<quint8, int> holdUntilNext;

@@ -1,5 +1,8 @@
 #include "ExtendProtocol.h"
 
+#include "ExtendWords.h"
+
+#include <QVector>
 #include <QtEndian>
 
 #include <cstring>
@@ -114,36 +117,100 @@ double ExtendProtocol::readDouble(const QByteArray& data, int at)
     return qFromBigEndian<double>(data.constData() + at);
 }
 
+const QList<ExtendProtocol::Layout>& ExtendProtocol::layouts()
+{
+    static const QList<Layout> table = {
+        {COST_GetStatus, 1},
+        {COST_Playback, 6},
+        {COST_Record, 5},
+        {COST_GetVolume, 8},
+        {COST_GetRecords, 4, Count::Announced, 4},
+        {COST_DeleteRecord, 4},
+        {COST_DeviceCheck, 4},
+        {COST_SetIp, 12},
+        {COST_Format, 0},
+        {COST_GetPulse, 27},
+        {COST_GetLeapSecond, 11},
+        {COST_SetPulse, 10},
+        {COST_GetEphComposite, kCompositeSize},
+        {COST_GetEphCivil, 1, Count::Set, kB3ISize},
+        {COST_GetEphMilitary, 1, Count::Set, kB3ASize},
+        {COST_CmdError, 1},
+    };
+    return table;
+}
+
+const ExtendProtocol::Layout* ExtendProtocol::layoutOf(quint8 code)
+{
+    static const QVector<const Layout*> byCode = [] {
+        QVector<const Layout*> index(256, nullptr);
+        for (const Layout& l : layouts())
+            index[l.code] = &l;
+        return index;
+    }();
+    return byCode.at(code);
+}
+
 int ExtendProtocol::replySize(quint8 code)
 {
-    switch (code) {
-    case COST_GetStatus:
-    case COST_CmdError:
-        return 1;
-    case COST_Playback:
-        return 6;
-    case COST_Record:
-        return 5;
-    case COST_GetVolume:
-        return 8;
-    case COST_GetRecords:
-    case COST_DeleteRecord:
-    case COST_DeviceCheck:
-        return 4;
-    case COST_GetPulse:
-        return 27;
-    case COST_GetLeapSecond:
-        return 11;
-    case COST_SetPulse:
-        return 10;
-    case COST_GetEphComposite:
-        return kCompositeSize;
-    case COST_GetEphCivil:
-    case COST_GetEphMilitary:
-        return 1;
-    default:
-        return 0;
+    const Layout* l = layoutOf(code);
+    return l ? l->fixed : 0;
+}
+
+namespace {
+// The largest set a reply carries whole; a larger one comes in several replies.
+constexpr int kWholeSet = 6;
+constexpr int kStatusAbove = 64;
+} // namespace
+
+bool ExtendProtocol::isWhole(quint8 code, const QByteArray& payload)
+{
+    const Layout* l = layoutOf(code);
+    if (!l || payload.size() < l->fixed)
+        return false;
+    switch (l->count) {
+    case Count::Fixed:
+        return true;
+    case Count::Announced: {
+        const qint64 count = qint32(readBE(payload, 0, 4));
+        return count <= 0 || payload.size() >= l->fixed + l->record * count;
     }
+    case Count::Set: {
+        const int c = quint8(payload.at(0));
+        return c > kWholeSet || payload.size() >= l->fixed + l->record * c;
+    }
+    }
+    return false;
+}
+
+qint64 ExtendProtocol::frameLength(const char* frame, qint64 n, qint64 maxFrame)
+{
+    const Layout* l = layoutOf(quint8(frame[2]));
+    if (!l)
+        return -1;
+    const qint64 head = 5 + l->fixed; // sync pair, code, fixed part, checksum
+    switch (l->count) {
+    case Count::Fixed:
+        return head;
+    case Count::Announced: {
+        if (n < head) // the count and the checksum: examined once both are in
+            return 0;
+        const qint64 length = head + l->record * qint64(qFromBigEndian<quint32>(frame + 3));
+        return length > maxFrame ? -2 : length;
+    }
+    case Count::Set: {
+        if (n < head)
+            return 0;
+        const int c = quint8(frame[3]);
+        if (c > kStatusAbove)
+            return head;
+        if (c <= kWholeSet)
+            return head + l->record * c;
+        // A large set comes in several replies; each ends after the last whole record buffered.
+        return head + l->record * ((n - head) / l->record);
+    }
+    }
+    return -1;
 }
 
 namespace {
@@ -175,6 +242,19 @@ ExtendProtocol::UtcMoment utcMoment(const QByteArray& d, int at)
     return m;
 }
 } // namespace
+
+bool ExtendProtocol::readsState(const QByteArray& payload)
+{
+    return payload.size() >= replySize(COST_GetStatus) && !ExtendWords::stateWord(deviceMode(payload)).isEmpty();
+}
+
+bool ExtendProtocol::readsRecordList(const QByteArray& payload)
+{
+    if (payload.size() < replySize(COST_GetRecords))
+        return false;
+    const qint64 count = qint32(readBE(payload, 0, 4));
+    return count >= 0 && payload.size() == 4 + 4 * count;
+}
 
 qint8 ExtendProtocol::deviceMode(const QByteArray& payload)
 {

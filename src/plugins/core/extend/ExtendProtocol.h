@@ -2,35 +2,14 @@
 
 #include "core_global.h"
 
+#include "ExtendCodes.h"
+
 #include <SystemState.h>
 
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QtGlobal>
-
-// Command codes of the extension protocol (one byte on the wire). Requests and their replies
-// share a code; 193 is the instrument's report that a command failed.
-enum COST : quint8 {
-    COST_GetStatus = 0,
-    COST_Playback = 17,
-    COST_Record = 18,
-    COST_GetVolume = 19,
-    COST_GetRecords = 20,
-    COST_DeleteRecord = 21,
-    COST_DeviceCheck = 22,
-    COST_SetPower = 23,
-    COST_SetIp = 24,
-    COST_Format = 25,
-    COST_GetPulse = 33,
-    COST_GetLeapSecond = 34,
-    COST_SetPulse = 35,
-    COST_GetEphComposite = 49,
-    COST_GetEphCivil = 65,
-    COST_GetEphMilitary = 66,
-    COST_CmdError = 193,
-};
-Q_DECLARE_METATYPE(COST)
 
 // The extension protocol's frame, the same in both directions, carried in UDP datagrams:
 //   10 02 | code | payload (n bytes, fields big-endian) | checksum (2 bytes, low byte first)
@@ -59,13 +38,39 @@ public:
 
     static void appendBE(QByteArray& out, quint64 value, int bytes);
 
-    // The fixed part of a reply's payload by its code; a shorter payload is not decoded.
+    // How long each reply is, by its code: the one table the reply cutter cuts by and the desk
+    // judges an answer too short to read by. A reply is its fixed part, then for a list or a set
+    // its records (`record` bytes each) as many as its count says:
+    //   Fixed      the fixed part alone
+    //   Announced  a big-endian u32 count at payload 0 (the record list): fixed + record x count
+    //   Set        a count byte at payload 0 (an ephemeris set): above 64 a status byte alone; up
+    //              to 6 the whole set in one reply; 7 to 64 a set in several replies, each
+    //              carrying the records that fit, read as far as they came whole
+    enum class Count : quint8 { Fixed, Announced, Set };
+    struct Layout
+    {
+        quint8 code;
+        int fixed;
+        Count count = Count::Fixed;
+        int record = 0;
+    };
+    static const QList<Layout>& layouts();
+    // The layout of a code; null for a code that has none (its frame is not a reply).
+    static const Layout* layoutOf(quint8 code);
+    // The fixed part of a reply's payload by its code; 0 for a code without a layout.
     static int replySize(quint8 code);
+    // Whether a payload holds all its layout asks for (a list or set: as many records as its
+    // count says); one that does not is an answer too short to read.
+    static bool isWhole(quint8 code, const QByteArray& payload);
+    // The whole frame's length when it starts with `n` bytes of `frame` (sync pair first, n > 4):
+    // > 0 its length, 0 not known until more bytes come, -1 a code without a layout, -2 a count
+    // no datagram can hold (more than `maxFrame` bytes).
+    static qint64 frameLength(const char* frame, qint64 n, qint64 maxFrame);
 
     // Bytes of codes 17 and 18, the same in requests and replies: what runs (17 only), and
     // whether it starts or stops (a reply's result; any other result is unknown).
-    enum RunKind : quint8 { RunPlayback = 0xAA, RunForwarding = 0x11 };
-    enum RunAction : quint8 { RunStart = 0xFF, RunStop = 0x00 };
+    enum RunKind : quint8 { RunPlayback = ExtendPlayback, RunForwarding = ExtendForwarding };
+    enum RunAction : quint8 { RunStart = ExtendStart, RunStop = ExtendStop };
 
     // Replies decoded from their payloads, offsets counted from the first payload byte. Each
     // decoder expects replySize(code) bytes; a field past the end of a shorter payload reads as 0.
@@ -137,6 +142,11 @@ public:
         quint8 count = 0;
         QList<EphemerisRecord> records;
     };
+
+    // The verifiers of the link's checks: a state report answers one only when it names a
+    // state the instrument has; a list only when it carries every name it announces, no more.
+    static bool readsState(const QByteArray& payload);
+    static bool readsRecordList(const QByteArray& payload);
 
     static qint8 deviceMode(const QByteArray& payload);                       // 0
     static RunReply playbackReply(const QByteArray& payload);                 // 17

@@ -1,57 +1,16 @@
 #include "ExtendReplyCutter.h"
 
-#include <QtEndian>
-
 qint64 ExtendReplyCutter::lengthOf(const char* frame, qint64 n)
 {
-    const quint8 code = quint8(frame[2]);
-    switch (code) {
-    case 0:
-    case 193:
-        return 6;
-    case 17:
-        return 11;
-    case 18:
-        return 10;
-    case 19:
-        return 13;
-    case 20: {
-        if (n < 9)
-            return 0;
-        const qint64 length = 9 + 4 * qint64(qFromBigEndian<quint32>(frame + 3));
-        return length > kMaxFrame ? -2 : length;
-    }
-    case 21:
-    case 22:
-        return 9;
-    case 24:
-        return 17;
-    case 25:
-        return 5;
-    case 33:
-        return 32;
-    case 34:
-        return 16;
-    case 35:
-        return 15;
-    case 49:
-        return 122;
-    case 65:
-    case 66: {
-        if (n < 6)
-            return 0;
-        const qint64 record = code == 65 ? kB3IRecord : kB3ARecord;
-        const quint8 c = quint8(frame[3]);
-        if (c > 64)
-            return 6;
-        if (c <= 6)
-            return 6 + record * c;
-        // A large set comes in several replies; each ends after the last whole record buffered.
-        return 6 + record * ((n - 6) / record);
-    }
-    default:
-        return -1;
-    }
+    return ExtendProtocol::frameLength(frame, n, kMaxFrame);
+}
+
+bool ExtendReplyCutter::endsOnChecksum(const char* frame, qint64 n)
+{
+    if (n < 5)
+        return false;
+    const quint16 sum = ExtendProtocol::checkSum16(frame, int(n - 2));
+    return quint8(frame[n - 2]) == (sum & 0xFF) && quint8(frame[n - 1]) == (sum >> 8);
 }
 
 ExtendReplyCutter::ExtendReplyCutter()
@@ -134,6 +93,16 @@ QList<ExtendReplyCutter::Reply> ExtendReplyCutter::append(const QByteArray& data
         if (n <= 4)
             break;
         const qint64 length = lengthOf(data + m_offset, n);
+        // The datagram ends on the checksum of what came of this frame: the instrument sent it
+        // whole, shorter than its layout. It goes to the desk as an answer too short to read.
+        if ((length == 0 || (length > 0 && n < length)) && endsOnChecksum(data + m_offset, n)) {
+            Reply r;
+            r.code = quint8(data[m_offset + 2]);
+            r.payload = QByteArray(data + m_offset + 3, int(n - 5));
+            out.append(r);
+            m_offset = size;
+            break;
+        }
         if (length == 0)
             break;
         if (length == -1) {

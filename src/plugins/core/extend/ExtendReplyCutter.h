@@ -10,12 +10,17 @@
 #include <QPair>
 
 // Cuts the extension protocol's replies out of the received datagrams. The length of a reply
-// is fixed by its code (see lengthOf); the checksum is not verified. A reply may be split
-// over datagrams and several may share one. Bytes before a sync pair 10 02 are dropped, a
-// code without a length rule drops the five bytes from its sync pair, and data without any
-// sync pair is dropped whole (a sync pair split across two datagrams is lost with it).
+// is fixed by its code (ExtendProtocol::layouts, the table the desk reads answers by). A reply
+// may be split over datagrams and several may share one. Bytes before a sync pair 10 02 are
+// dropped, a code without a length rule drops the five bytes from its sync pair, and data
+// without any sync pair is dropped whole (a sync pair split across two datagrams is lost with it).
 //   10 02 00 01 13 02            state report, payload 01
 //   10 02 14 00 00 00 01 | 5F 80 00 00 | cs cs   record list, count 1, one name
+// A datagram that ends on the checksum of the frame it holds ends that frame, even before its
+// layout's length: the instrument sent a reply too short for its layout, which is handed on as
+// it came (its payload shorter than the layout), for the desk to tell as incomplete. The rest of
+// a split reply ends there only by chance (one in 65 536).
+//   10 02 12 FF 23 02            collection answer of one byte: handed on, payload FF
 // The record lists (20) and the ephemeris sets (65, 66) announce their own size. The instrument
 // sends each reply as one datagram, so a record list announcing more than the largest UDP
 // payload (kMaxFrame, 16 374 names) cannot be real: its sync pair is dropped and the search goes
@@ -37,13 +42,13 @@ public:
 
     static constexpr qint64 kMaxFrame = 65507;
     static constexpr qint64 kStallMs = 1000;
-    static constexpr int kB3IRecord = ExtendProtocol::kB3ISize;
-    static constexpr int kB3ARecord = ExtendProtocol::kB3ASize;
 
     // Length of the frame starting at `frame` (n buffered bytes, n > 4, from the sync pair):
     // > 0 the frame length, 0 wait for more, -1 no length rule (skip five bytes),
     // -2 impossible announced length (skip the sync pair).
     static qint64 lengthOf(const char* frame, qint64 n);
+    // Whether the n bytes from the sync pair end on the checksum of those before it.
+    static bool endsOnChecksum(const char* frame, qint64 n);
 
     ExtendReplyCutter();
 

@@ -1,8 +1,8 @@
 #include "ExtendRequests.h"
 
+#include "ExtendWords.h"
 #include "RecordWords.h"
 #include "ReplyWords.h"
-#include "RunWords.h"
 #include "SystemState.h"
 
 #include <QDebug>
@@ -21,22 +21,18 @@ ExtendRequests::ExtendRequests(QObject* parent)
 {
     qRegisterMetaType<ExtendRequests::Word>();
     qRegisterMetaType<COST>("COST");
-    // A state report answers its check only when it names a state the instrument has; a list
-    // only when it carries every name it announces. Anything else is a lost check, asked again.
-    m_desk.setVerifier(OpenRequests::Check::RunState, [](const QByteArray& a) {
-        return a.size() >= ExtendProtocol::replySize(COST_GetStatus)
-            && !stateWord(ExtendProtocol::deviceMode(a)).isEmpty();
-    });
-    m_desk.setVerifier(OpenRequests::Check::RecordList, [](const QByteArray& a) {
-        if (a.size() < ExtendProtocol::replySize(COST_GetRecords))
-            return false;
-        const qint64 count = qint32(ExtendProtocol::readBE(a, 0, 4));
-        return count >= 0 && a.size() == 4 + 4 * count;
-    });
+    setCheck(OpenRequests::Check::RunState, &ExtendProtocol::readsState, COST_GetStatus);
+    setCheck(OpenRequests::Check::RecordList, &ExtendProtocol::readsRecordList, COST_GetRecords);
     // Its words of deletes and formats are kept without an owner: their corrections come here.
     m_desk.setWordsOwner(owner());
     connect(&m_desk, &ReplyDesk::checkNeeded, this, &ExtendRequests::askCheck);
     connect(&m_desk, &ReplyDesk::openChanged, this, &ExtendRequests::openChanged);
+}
+
+void ExtendRequests::setCheck(OpenRequests::Check check, OpenRequests::Verifier verifier, COST question)
+{
+    m_desk.setVerifier(check, std::move(verifier));
+    m_questions.insert(int(check), question);
 }
 
 ReplyOwner ExtendRequests::owner()
@@ -44,45 +40,49 @@ ReplyOwner ExtendRequests::owner()
     return ReplyOwner(this, [this](const ReplyNotice& n) { tell(n); });
 }
 
-// The state names what became of a start or stop, the list what became of a delete or a format;
-// a setting has nothing that names it and settles by quiet. A power value is sent on every move
-// of its slider and the next one replaces it: several may be open. The rest ask what is, and the
-// next such request asks again.
+const QList<ExtendRequests::Row>& ExtendRequests::rows()
+{
+    using Check = OpenRequests::Check;
+    static const QList<Row> table = {
+        // The state names what became of a start or stop, the list what became of a delete or
+        // a format.
+        {COST_Playback, Check::RunState},
+        {COST_Record, Check::RunState},
+        {COST_DeleteRecord, Check::RecordList},
+        {COST_Format, Check::RecordList},
+        // A setting has nothing that names it, and settles by quiet.
+        {COST_SetIp, Check::Quiet},
+        {COST_SetPulse, Check::Quiet},
+        // The questions the checks ask.
+        {COST_GetStatus, Check::None, Check::RunState},
+        {COST_GetRecords, Check::None, Check::RecordList},
+        // Sent on every move of its slider, the next value replaces it: several may be open.
+        {COST_SetPower, Check::None, Check::None, true, true},
+        // The leap-second flag is asked again by the person; its time-out shows nothing.
+        {COST_GetLeapSecond, Check::None, Check::None, false, true},
+    };
+    return table;
+}
+
+const ExtendRequests::Row* ExtendRequests::find(quint8 code)
+{
+    for (const Row& row : rows())
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
 OpenRequests::Rule ExtendRequests::ruleOf(quint8 code, int waitMs)
 {
-    OpenRequests::Rule r;
-    r.waitMs = waitMs;
-    switch (code) {
-    case COST_Playback:
-    case COST_Record:
-        r.check = OpenRequests::Check::RunState;
-        break;
-    case COST_DeleteRecord:
-    case COST_Format:
-        r.check = OpenRequests::Check::RecordList;
-        break;
-    case COST_SetIp:
-    case COST_SetPulse:
-        r.check = OpenRequests::Check::Quiet;
-        break;
-    case COST_GetStatus:
-        r.answers = OpenRequests::Check::RunState;
-        break;
-    case COST_GetRecords:
-        r.answers = OpenRequests::Check::RecordList;
-        break;
-    case COST_SetPower:
-        r.several = true;
-        break;
-    default:
-        break;
-    }
-    return r;
+    const Row* row = find(code);
+    if (!row)
+        return OpenRequests::Rule{waitMs, OpenRequests::Check::None, OpenRequests::Check::None, false};
+    return OpenRequests::Rule{waitMs, row->check, row->answers, row->several};
 }
 
 QString ExtendRequests::stateWord(int mode)
 {
-    return mode < 0 || mode > 0xFF ? QString() : RunWords::stateWord(SystemState(mode));
+    return ExtendWords::stateWord(mode);
 }
 
 void ExtendRequests::say(Word::Kind kind, const QString& title, const QString& text)
@@ -112,7 +112,7 @@ quint64 ExtendRequests::send(COST code, const QByteArray& payload, Sender sender
     const ReplyOwner told = sender == Sender::Check ? ReplyOwner() : owner();
     if (m_desk.send(kType, code, payload, told, put, &request) != ReplyDesk::Sent::Out) {
         if (sender == Sender::Press)
-            say(Word::Warning, tr("命令未发送"), ReplyWords::refusedWhileOpen(why));
+            say(ExtendWords::refused(why));
         return 0;
     }
     m_pendingCode = code;
@@ -137,15 +137,18 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
     // Owners are told once the reply is dealt with, the panel showing it first.
     const ReplyDesk::Frame parsing(m_desk, payload);
     // A payload shorter than its layout is not read.
-    const bool whole = payload.size() >= ExtendProtocol::replySize(code);
+    const bool whole = ExtendProtocol::isWhole(code, payload);
     switch (code) {
     case COST_CmdError:
         onCommandError();
         return;
     case COST_DeleteRecord:
-        if (whole)
+        // Too short to name its record, it answers the delete open, and is checked.
+        if (whole) {
             onDeleteAnswer(payload);
-        return;
+            return;
+        }
+        break;
     case COST_GetRecords:
         onRecordList(payload);
         if (whole)
@@ -155,19 +158,22 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         // Its report is told as it is shown, asked or not.
         if (whole)
             m_toldUnknown.remove(quint8(code));
-        onState(payload);
+        onState(payload, whole);
         return;
     default:
         break;
     }
     const bool question = m_desk.table().ruleOf(kType, code).check == OpenRequests::Check::None;
-    const OpenRequests::Taken t = m_desk.answer(kType, code, OpenRequests::Match(), !whole, !question);
+    // A question's answer too short to read is its request's answer all the same, told as
+    // incomplete (`tell`); one nothing asked for is logged and left.
+    const OpenRequests::Taken t = m_desk.answer(kType, code, OpenRequests::Match(), !whole, !question || !whole);
     if (question) {
-        // A value is shown as it comes, asked or not, in time or late.
-        if (whole) {
+        // A value is shown as it comes, asked or not, in time or late; a set short of records
+        // it announces, as far as it came (its request told incomplete).
+        if (payload.size() >= ExtendProtocol::replySize(code))
             emit shown(code, payload);
+        if (whole)
             toldLate(code);
-        }
         return;
     }
     // A change acts only on its own request's answer: one during its check, or with nothing
@@ -200,21 +206,34 @@ void ExtendRequests::answered(const ReplyNotice& n)
         break;
     }
     case COST_SetIp:
-        say(Word::Information, tr("提示"),
-            tr("修改IP成功，设备重启后生效。\n本软件不能重启设备：请给设备断电后重新上电。"));
+        say(ExtendWords::addressSet());
         break;
     case COST_Format:
-        say(Word::Information, tr("提示"), tr("格式化成功"));
+        say(ExtendWords::formatted());
         toldFormat(true);
+        emit changed(true);
         refreshRecords();
         break;
-    case COST_Playback:
-    case COST_Record:
-        runAnswered(COST(n.cmd), n.reply);
+    case COST_Record: {
+        const ExtendProtocol::RecordReply r = ExtendProtocol::recordReply(n.reply);
+        say(ExtendWords::recordAnswered(r.result, r.name));
+        // A stopped collection leaves its record.
+        if (r.result == ExtendProtocol::RunStart || r.result == ExtendProtocol::RunStop)
+            emit changed(r.result == ExtendProtocol::RunStop);
+        if (r.result == ExtendProtocol::RunStop)
+            refreshRecords();
         break;
+    }
+    case COST_Playback: {
+        const ExtendProtocol::RunReply r = ExtendProtocol::playbackReply(n.reply);
+        say(ExtendWords::runAnswered(r.kind, r.result, r.name));
+        if (r.result == ExtendProtocol::RunStart || r.result == ExtendProtocol::RunStop)
+            emit changed(false);
+        break;
+    }
     case COST_SetPulse: {
         const ExtendProtocol::PulseSetting p = ExtendProtocol::pulseSetting(n.reply);
-        say(Word::Information, tr("设置成功"), tr("对时脉冲设置成功\n宽度:%1 个数:%2").arg(p.width).arg(p.count));
+        say(ExtendWords::pulseSet(p.width, p.count));
         break;
     }
     default:
@@ -226,57 +245,31 @@ void ExtendRequests::answered(const ReplyNotice& n)
 void ExtendRequests::toldLate(COST code)
 {
     // The person was told it is unknown and now sees a value: that is said, once.
-    if (!m_toldUnknown.remove(quint8(code)))
-        return;
-    const QString name = requestName(code, QByteArray());
-    say(Word::Information, name, tr("%1：设备在超时后应答，显示的是该应答").arg(name));
+    if (m_toldUnknown.remove(quint8(code)))
+        say(ExtendWords::lateValue(code));
 }
 
-void ExtendRequests::runAnswered(COST code, const QByteArray& payload)
-{
-    if (code == COST_Record) {
-        const ExtendProtocol::RecordReply r = ExtendProtocol::recordReply(payload);
-        if (r.result == ExtendProtocol::RunStart)
-            say(Word::Information, tr("提示"), tr("启动采集成功，记录编号:%1").arg(r.name));
-        else if (r.result == ExtendProtocol::RunStop)
-            say(Word::Information, tr("提示"), tr("停止采集成功"));
-        else
-            say(Word::Critical, tr("采集错误"), tr("未知的采集响应结果"));
-        return;
-    }
-    const ExtendProtocol::RunReply r = ExtendProtocol::playbackReply(payload);
-    const bool start = r.result == ExtendProtocol::RunStart, stop = r.result == ExtendProtocol::RunStop;
-    if (r.kind == ExtendProtocol::RunPlayback) {
-        if (start)
-            say(Word::Information, tr("提示"), tr("启动回放成功，记录编号:%1").arg(r.name));
-        else if (stop)
-            say(Word::Information, tr("提示"), tr("停止回放成功"));
-        else
-            say(Word::Critical, tr("回放错误"), tr("未知的回放响应结果"));
-    } else if (r.kind == ExtendProtocol::RunForwarding) {
-        if (start)
-            say(Word::Information, tr("提示"), tr("启动转发成功"));
-        else if (stop)
-            say(Word::Information, tr("提示"), tr("停止转发成功"));
-        else
-            say(Word::Critical, tr("转发错误"), tr("未知的转发响应结果"));
-    } else {
-        say(Word::Critical, tr("转发回放错误"), tr("未知的设备模式"));
-    }
-}
-
-void ExtendRequests::onState(const QByteArray& payload)
+void ExtendRequests::onState(const QByteArray& payload, bool whole)
 {
     const OpenRequests::Taken t = m_desk.take(kType, COST_GetStatus);
-    if (payload.size() >= ExtendProtocol::replySize(COST_GetStatus)) {
+    const bool asked = t.answer != OpenRequests::Answer::None;
+    if (whole) {
         emit shown(COST_GetStatus, payload);
         // A check's own question is told by what it settles; a report nothing asked for is
         // shown all the same.
-        if (t.answer == OpenRequests::Answer::None || t.request.asks == OpenRequests::Check::None)
-            say(Word::Information, tr("提示"), tr("通信成功"));
+        if (!asked || t.request.asks == OpenRequests::Check::None)
+            say(ExtendWords::stateShown());
+    } else if (asked && t.request.asks == OpenRequests::Check::None) {
+        incomplete(t.request.cmd, t.request.sent);
     }
-    if (t.answer != OpenRequests::Answer::None)
+    if (asked)
         m_desk.answerCheck(OpenRequests::Check::RunState, t.request.seq, payload);
+}
+
+void ExtendRequests::incomplete(quint8 code, const QByteArray& sent)
+{
+    m_toldUnknown.insert(code);
+    say(ExtendWords::unknown(requestName(code, sent), true));
 }
 
 void ExtendRequests::onRecordList(const QByteArray& payload)
@@ -284,8 +277,13 @@ void ExtendRequests::onRecordList(const QByteArray& payload)
     const OpenRequests::Taken t = m_desk.take(kType, COST_GetRecords);
     // A list answers what it is asked at any time, late or not.
     const bool asked = t.answer != OpenRequests::Answer::None;
+    // The person's question is told once that its list came incomplete; a check's is lost, and
+    // asked again.
+    const bool person = asked && t.request.asks == OpenRequests::Check::None;
+    if (person && !ExtendProtocol::isWhole(COST_GetRecords, payload))
+        incomplete(t.request.cmd, t.request.sent);
     if (payload.size() < ExtendProtocol::replySize(COST_GetRecords)) {
-        if (asked)
+        if (asked && !person)
             m_desk.checkFailed(OpenRequests::Check::RecordList, t.request.seq);
         return;
     }
@@ -320,7 +318,10 @@ void ExtendRequests::onRecordList(const QByteArray& payload)
 
 void ExtendRequests::askCheck(OpenRequests::Check check)
 {
-    const COST code = check == OpenRequests::Check::RunState ? COST_GetStatus : COST_GetRecords;
+    const auto question = m_questions.constFind(int(check));
+    if (question == m_questions.constEnd())
+        return;
+    const COST code = question.value();
     m_desk.ask(check, kType, code, [this, code] { send(code, QByteArray(), Sender::Check); });
 }
 
@@ -335,36 +336,10 @@ RecordCheck::Doubt ExtendRequests::doubtOf(quint8 code, const QByteArray& sent)
 
 QString ExtendRequests::requestName(quint8 code, const QByteArray& sent) const
 {
-    switch (code) {
-    case COST_DeleteRecord:
+    // A delete is named by its record, as on the control link.
+    if (code == COST_DeleteRecord)
         return RecordCheck::unknown(doubtOf(code, sent)).text;
-    case COST_Format:
-        return tr("格式化");
-    case COST_Record:
-        return tr("采集");
-    case COST_Playback:
-        return tr("转发/回放");
-    case COST_SetIp:
-        return tr("修改IP");
-    case COST_SetPulse:
-        return tr("对时脉冲设置");
-    case COST_GetStatus:
-        return tr("获取设备状态");
-    case COST_GetVolume:
-        return tr("获取硬盘容量");
-    case COST_GetRecords:
-        return tr("获取记录列表");
-    case COST_DeviceCheck:
-        return tr("自检");
-    case COST_GetPulse:
-        return tr("获取对时脉冲");
-    case COST_GetEphComposite:
-    case COST_GetEphCivil:
-    case COST_GetEphMilitary:
-        return tr("获取星历数据");
-    default:
-        return QString::number(code);
-    }
+    return ExtendWords::requestName(code);
 }
 
 void ExtendRequests::tell(const ReplyNotice& n)
@@ -405,8 +380,14 @@ void ExtendRequests::tell(const ReplyNotice& n)
     case ReplyOutcome::Corrected:
         say(ReplyWords::corrected(n));
         return;
+    case ReplyOutcome::Malformed: {
+        // A change's is checked again, and told by what its check shows; a question's is told.
+        const Row* row = find(n.cmd);
+        if (m_desk.table().ruleOf(n.type, n.cmd).check == OpenRequests::Check::None && !(row && row->several))
+            incomplete(n.cmd, n.request);
+        return;
+    }
     default:
-        // An answer too short to read is checked again, and told by what its check shows.
         return;
     }
 }
@@ -415,10 +396,14 @@ void ExtendRequests::settled(const ReplyNotice& n)
 {
     const QString name = requestName(n.cmd, n.request);
     if (n.cmd != COST_DeleteRecord && n.cmd != COST_Format) {
-        const QString state = stateWord(ExtendProtocol::deviceMode(n.reply));
-        say(Word::Information, name,
-            n.unreadable ? tr("设备应答不完整，已查询设备状态：%1").arg(state)
-                         : tr("设备未及时应答，已查询设备状态：%1").arg(state));
+        const int mode = ExtendProtocol::deviceMode(n.reply);
+        say(ExtendWords::settledByState(n.cmd, mode, n.unreadable));
+        // What runs now is known: a collection stopped may have left its record.
+        const bool stop = ExtendProtocol::recordReply(n.request).result == ExtendProtocol::RunStop;
+        const bool ended = n.cmd == COST_Record && stop && mode != int(SystemState::Collecting);
+        emit changed(ended);
+        if (ended)
+            refreshRecords();
         return;
     }
     const RecordCheck::Finding f =
@@ -428,6 +413,8 @@ void ExtendRequests::settled(const ReplyNotice& n)
         toldFormat(f.done);
     else
         toldDeleted(recordOf(n.request), f.done);
+    if (f.done)
+        emit changed(true);
     // Done or still there, it is told: the run goes on.
     deleted(n.seq, f.done ? Deleted::Done : Deleted::Kept, true);
 }
@@ -435,9 +422,7 @@ void ExtendRequests::settled(const ReplyNotice& n)
 void ExtendRequests::unknown(const ReplyNotice& n)
 {
     m_toldUnknown.insert(n.cmd);
-    const QString name = requestName(n.cmd, n.request);
-    say(Word::Warning, name,
-        n.unreadable ? tr("%1：设备应答不完整，结果未知").arg(name) : tr("%1：设备未应答，结果未知").arg(name));
+    say(ExtendWords::unknown(requestName(n.cmd, n.request), n.unreadable));
 }
 
 void ExtendRequests::timedOut(const ReplyNotice& n)
@@ -461,23 +446,10 @@ void ExtendRequests::timedOut(const ReplyNotice& n)
         say(Word::Warning, requestName(n.cmd, n.request), ReplyWords::timedOut());
         return;
     }
-    // A setting waits once more in quiet and is told then; a power value is replaced by the next.
-    if (check != OpenRequests::Check::None || n.cmd == COST_SetPower)
-        return;
-    switch (n.cmd) {
-    case COST_GetStatus:
-    case COST_GetVolume:
-    case COST_GetRecords:
-    case COST_DeviceCheck:
-    case COST_GetPulse:
-    case COST_GetEphComposite:
-    case COST_GetEphCivil:
-    case COST_GetEphMilitary:
+    // A setting waits once more in quiet and is told then; a question is told unknown now.
+    const Row* row = find(n.cmd);
+    if (check == OpenRequests::Check::None && !(row && row->untold))
         unknown(n);
-        break;
-    default:
-        break;
-    }
 }
 
 void ExtendRequests::cut()
@@ -519,6 +491,7 @@ void ExtendRequests::onDeleteAnswer(const QByteArray& payload)
         const quint32 name = recordOf(t.request.sent);
         m_gone.add(name);
         emit recordGone(name);
+        emit changed(true);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ReplyWords.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -39,12 +40,26 @@ public:
         QString text;
     };
 
+    // The rule of each kind whose rule is not the default (a question: no check, one open at a
+    // time, its time-out told unknown), one row each, in the order they are read.
+    struct Row
+    {
+        COST code;
+        OpenRequests::Check check = OpenRequests::Check::None;   // what settles one past its wait
+        OpenRequests::Check answers = OpenRequests::Check::None; // the check whose question it is
+        bool several = false;                                    // the next one replaces it
+        bool untold = false;                                     // its time-out tells nothing
+    };
+    static const QList<Row>& rows();
+
     explicit ExtendRequests(QObject* parent = nullptr);
 
     // What settles a request of this code whose wait ran out, and how long it waits.
     static OpenRequests::Rule ruleOf(quint8 code, int waitMs);
     // The run state as the panel names it; empty for a mode the instrument does not have.
     static QString stateWord(int mode);
+    // A check: `verifier` reads the answer to its question, the request of code `question`.
+    void setCheck(OpenRequests::Check check, OpenRequests::Verifier verifier, COST question);
 
     // The wait of every request (3000 ms in use).
     void setReplyTimeout(int ms) { m_waitMs = ms; }
@@ -75,6 +90,9 @@ signals:
     void shown(COST code, const QByteArray& payload);
     // The instrument confirmed this record gone: it leaves the list at once.
     void recordGone(quint32 name);
+    // The link learnt that the instrument's run changed, or its records (`records`), from an
+    // answer or from a check: what the rest of the program shows of it is asked anew.
+    void changed(bool records);
     // Something for the person.
     void told(const ExtendRequests::Word& word);
     // What is open changed: the controls that send it are held or let go.
@@ -85,8 +103,11 @@ private:
     // How the wait of a delete of a run ended.
     enum class Deleted { Waiting, Done, Refused, Kept, Unknown, Failed, Held, Cut };
 
+    static const Row* find(quint8 code);
     void say(Word::Kind kind, const QString& title, const QString& text);
     void say(const ReplyWords::Told& word);
+    // Its answer came too short to read: told once.
+    void incomplete(quint8 code, const QByteArray& sent);
     // The owner of every request it sends: the desk tells it each outcome.
     ReplyOwner owner();
     void askCheck(OpenRequests::Check check);
@@ -99,13 +120,12 @@ private:
     void onCommandError();
     void onDeleteAnswer(const QByteArray& payload);
     void onRecordList(const QByteArray& payload);
-    void onState(const QByteArray& payload);
+    void onState(const QByteArray& payload, bool whole);
     // A value of this code told unknown came after all.
     void toldLate(COST code);
     // What a change's own answer says, in time or late.
     void answered(const ReplyNotice& notice);
     // A start's or stop's answer, in time or late: what it says.
-    void runAnswered(COST code, const QByteArray& payload);
     // The person was told this of a record (`gone`: deleted, else still there), or of a format.
     void toldDeleted(quint32 name, bool gone) { m_desk.words().toldDeleted(name, gone, m_desk.table().nextSeq()); }
     void toldFormat(bool done) { m_desk.words().toldCleared(done, m_desk.table().nextSeq()); }
@@ -115,6 +135,7 @@ private:
 
     int m_waitMs = 3000;
     ReplyDesk m_desk;
+    QHash<int, COST> m_questions; // the question of each check
     COST m_pendingCode = COST_GetStatus;
     GoneRecords m_gone;
     bool m_deletedUntold = false; // a run deleted everything: the next list tells it

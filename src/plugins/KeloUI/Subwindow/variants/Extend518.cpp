@@ -12,9 +12,7 @@
 #include <StandardMessageBox.h>
 
 #include <AppPaths.h>
-#include <ConfigSetting.h>
 #include <ProtocolManager.h>
-#include <RecordAssist.h>
 #include <RunStatus.h>
 
 #include <QComboBox>
@@ -151,18 +149,6 @@ void Extend518::showMode(int mode)
     }
 }
 
-void Extend518::tellControlLink(bool recordsChanged)
-{
-    // The main window, its pages and the record manager learn of the change as of any other:
-    // by asking the instrument over the control link, whether or not it reports on its own.
-    ProtocolManager* protocol = ProtocolManager::instance();
-    if (!protocol->isConnected())
-        return;
-    protocol->SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device);
-    if (recordsChanged && !ConfigSetting::instance()->isTransponder())
-        RecordAssist::instance()->SeachRecord();
-}
-
 Extend518::~Extend518()
 {
     // The socket thread is stopped before the panel goes, so that nothing it emits reaches a
@@ -227,8 +213,9 @@ void Extend518::refusedNotIdle()
 
 void Extend518::recv(QByteArray data)
 {
-    // Socket thread: only the cutter is touched here; decoding is queued to the GUI thread.
-    const QList<ExtendReplyCutter::Reply> replies = m_cutter.append(data);
+    // Socket thread: only the link's cutter is touched here; the replies are queued to the GUI
+    // thread.
+    const QList<ExtendReplyCutter::Reply> replies = m_link.cutReplies(data);
     for (const ExtendReplyCutter::Reply& r : replies)
         emit PostCmdResult(COST(r.code), r.payload);
 }
@@ -263,7 +250,6 @@ void Extend518::holdControls()
 
 void Extend518::forgetRecord(quint32 name)
 {
-    tellControlLink(true);
     bool removed = false;
     for (int row = m_model->rowCount() - 1; row >= 0; --row) {
         if (m_model->index(row, 0).data(Qt::UserRole + 1).toUInt() == name) {
@@ -775,10 +761,7 @@ void Extend518::showPlayback(const ExtendProtocol::RunReply& reply)
     } else if (reply.kind == ExtendProtocol::RunForwarding) {
         setMode(start ? SystemState::Forwarding : SystemState::Idle);
         start ? setStateForwarding() : setStateIdle();
-    } else {
-        return;
     }
-    tellControlLink(false);
 }
 
 void Extend518::showRecord(const ExtendProtocol::RecordReply& reply)
@@ -786,12 +769,9 @@ void Extend518::showRecord(const ExtendProtocol::RecordReply& reply)
     if (reply.result == ExtendProtocol::RunStart) {
         setMode(SystemState::Collecting);
         setStateCollecting();
-        tellControlLink(false);
     } else if (reply.result == ExtendProtocol::RunStop) {
         setMode(SystemState::Idle);
         setStateIdle();
-        m_link.refreshRecords();
-        tellControlLink(true);
     }
 }
 
@@ -836,9 +816,6 @@ void Extend518::showReply(COST cmd, const QByteArray& data)
         break;
     case COST_Record:
         showRecord(ExtendProtocol::recordReply(data));
-        break;
-    case COST_Format:
-        tellControlLink(true);
         break;
     case COST_GetVolume: {
         const ExtendProtocol::Capacity c = ExtendProtocol::capacity(data);

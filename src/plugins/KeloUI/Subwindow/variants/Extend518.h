@@ -2,11 +2,10 @@
 
 #include "keloui_global.h"
 
-#include "ExtendProtocol.h"
-#include "ExtendReplyCutter.h"
 #include "HeldControls.h"
 
-#include <ExtendRequests.h>
+#include <ExtendLink.h>
+#include <ExtendProtocol.h>
 
 #include <QByteArray>
 #include <QList>
@@ -136,9 +135,6 @@ private:
     void followRunState(SystemState state);
     // The state display of a run state (1 to 4); any other changes nothing.
     void showMode(int mode);
-    // Has the rest of the program ask the instrument what the panel changed: its run state, and
-    // its record list when records came or went.
-    void tellControlLink(bool recordsChanged);
     // Holds the controls whose kind is open and lets go of those no longer held.
     void holdControls();
     // A reply the link gives to show.
@@ -166,11 +162,10 @@ private:
     PanelFit* m_fit = nullptr;
     QStandardItemModel* m_model = nullptr;
     QTimer m_recordNameTimer;
-    // The extension link's requests, their checks and their words.
-    ExtendRequests m_link;
+    // The extension link: its replies cut, its requests, their checks and their words.
+    ExtendLink m_link;
     HeldControls m_held; // controls held while their kind is open
     UdpNetworkThread* m_thread = nullptr;
-    ExtendReplyCutter m_cutter; // socket thread only
     // The instrument's run state as last reported (SystemState values, or whatever a state
     // report held); 0 until the first report.
     int m_deviceMode = 0;

@@ -6,6 +6,7 @@
 #include <Extend518.h>
 #include <InstrumentSim.h>
 #include <ProtocolManager.h>
+#include <RecordAssist.h>
 #include <RecordHandler.h>
 #include <RunStatus.h>
 #include <TestTime.h>
@@ -195,6 +196,8 @@ private slots:
         QTest::newRow("forwarding start") << "transport" << hex("10 02 11 11 FF 00 00 00 00 20 14");
         QTest::newRow("collection stop") << "stoprecord" << hex("10 02 12 00 00 00 00 00 22 02");
         QTest::newRow("power slider at 60") << "slider" << hex("10 02 17 3C 27 3E");
+        // The next value replaces the last: a move while one waits goes out too.
+        QTest::newRow("power slider moved twice within a wait") << "slider twice" << hex("10 02 17 3C 27 3E");
         QTest::newRow("pulse count 300 cut to a byte") << "pulse" << hex("10 02 21 05 2C 5D 07");
         QTest::newRow("pulse set, count 300 in two bytes")
             << "setpulse" << hex("10 02 23 00 00 00 00 00 00 03 E8 01 2C 47 07");
@@ -206,13 +209,19 @@ private slots:
         child<QLineEdit>(*m_panel, "lineEdit_pulse_width")->setText("1000");
         child<QLineEdit>(*m_panel, "lineEdit_pulse_count")->setText("300");
         child<QLineEdit>(*m_panel, "lineEdit_pulse_time")->setText("5");
-        if (action == "slider")
+        const bool twice = action == "slider twice";
+        if (twice) {
+            m_dev->faults().silentCodes = {quint8(COST_SetPower)};
+            child<QSlider>(*m_panel, "horizontalSlider_power")->setValue(30);
+        }
+        if (action.startsWith("slider"))
             child<QSlider>(*m_panel, "horizontalSlider_power")->setValue(60);
         else
             click(qPrintable("pushButton_" + action));
-        QVERIFY(waitRequests(1));
-        QCOMPARE(m_dev->requests().first().raw.toHex(' '), frame.toHex(' '));
-        if (action == "slider") {
+        QVERIFY(waitRequests(twice ? 2 : 1));
+        QCOMPARE(m_dev->requests().last().raw.toHex(' '), frame.toHex(' '));
+        QVERIFY(boxes().isEmpty());
+        if (action.startsWith("slider")) {
             QCOMPARE(text("label_power_attenuation"), QStringLiteral("60 dB"));
             QCOMPARE(m_dev->power, quint8(60));
         }
@@ -397,6 +406,66 @@ private slots:
         QCOMPARE(m_panel->deviceMode(), 4);
         RunStatus::instance()->slot_GlobalStatus(SystemState::Idle);
         QCOMPARE(text("label_status"), QStringLiteral("空闲中"));
+        UiTest::disconnect();
+    }
+
+    // A start, a delete or a format whose answer is lost is settled by its check; what the check
+    // settles reaches the one run state and the one record list, as an answer in time does.
+    void checkedChangesReachTheControlLink_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("lost");        // the code whose answer is lost
+        QTest::addColumn<QString>("settled"); // how what its check found is told
+        const QString listed = QStringLiteral("设备未及时应答，已重新获取记录列表：\n");
+        QTest::newRow("start") << "pushButton_record" << int(COST_Record) << "设备未及时应答，已查询设备状态：采集中";
+        QTest::newRow("delete") << "pushButton_delete" << int(COST_DeleteRecord) << listed;
+        QTest::newRow("delete all") << "pushButton_delete_2" << int(COST_Format) << listed;
+    }
+    void checkedChangesReachTheControlLink()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, lost);
+        QFETCH(QString, settled);
+        InstrumentSim sim(InstrumentSim::Preset::Test);
+        QVERIFY(sim.listen(QHostAddress::LocalHost, 0));
+        // The control link is told nothing unasked: only the PC's own questions show the change.
+        sim.faults().quietElsewhereRuns = true;
+        sim.serveExtension(*m_dev);
+        QVERIFY(UiTest::connectTo(sim, UiTest::State));
+        auto* catalogue = sim.handler<RecordHandler>(2);
+        for (quint32 name : {1700000000u, 1700000600u}) {
+            RecordHandler::SimRecord r;
+            r.name = r.startTime = name;
+            r.duration = 10;
+            r.bands = {1};
+            catalogue->add(r);
+        }
+        RecordAssist* list = RecordAssist::instance();
+        QSignalSpy listed(list, &RecordAssist::RecordListReady);
+        list->SeachRecord();
+        QVERIFY(listed.wait(TestTime::ms(10000)));
+        QCOMPARE(list->Records.size(), 2);
+        synchronise();
+        click("pushButton_getrecord");
+        QTRY_COMPARE_WITH_TIMEOUT(m_panel->recordModel()->rowCount(), catalogue->records().size(), TestTime::ms(10000));
+        m_panel->setReplyTimeout(TestTime::ms(300));
+        m_dev->faults().silentCodes = {quint8(lost)};
+        if (lost == COST_Record) {
+            child<QCheckBox>(*m_panel, "checkBox")->setChecked(false);
+            child<QLineEdit>(*m_panel, "lineEdit_recordname")->setText("1754823552");
+        } else if (lost == COST_DeleteRecord) {
+            auto* table = child<QTableView>(*m_panel, "tableView");
+            table->setCurrentIndex(m_panel->recordModel()->index(0, 0));
+        }
+        click(qPrintable(button));
+        QTRY_VERIFY_WITH_TIMEOUT(boxes().last().text.startsWith(settled), TestTime::ms(10000));
+        if (lost == COST_Record) {
+            QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Collecting, TestTime::ms(10000));
+            RunStatus::instance()->slot_GlobalStatus(SystemState::Idle);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(list->Records.size(), catalogue->records().size(), TestTime::ms(10000));
+            QCOMPARE(m_panel->recordModel()->rowCount(), catalogue->records().size());
+        }
         UiTest::disconnect();
     }
 
@@ -878,44 +947,84 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("silentCode"); // -1: the instrument answers nothing
+        // "silent": the instrument answers nothing; "silent:<code>": not that code;
+        // "short:<code>:<n>": that code's answer carries only n bytes of its payload, whole.
+        QTest::addColumn<QString>("fault");
         QTest::newRow("state") << "pushButton_netcheck"
-                               << "获取设备状态：设备未应答，结果未知" << -1;
+                               << "获取设备状态：设备未应答，结果未知"
+                               << "silent";
         QTest::newRow("self-check") << "pushButton_devicecheck"
-                                    << "自检：设备未应答，结果未知" << -1;
+                                    << "自检：设备未应答，结果未知"
+                                    << "silent";
         QTest::newRow("record list") << "pushButton_getrecord"
-                                     << "获取记录列表：设备未应答，结果未知" << -1;
+                                     << "获取记录列表：设备未应答，结果未知"
+                                     << "silent";
         QTest::newRow("B3A ephemerides") << "pushButton_eph_military"
-                                         << "获取星历数据：设备未应答，结果未知" << -1;
+                                         << "获取星历数据：设备未应答，结果未知"
+                                         << "silent";
         QTest::newRow("timing pulse") << "pushButton_pulse"
-                                      << "获取对时脉冲：设备未应答，结果未知" << -1;
+                                      << "获取对时脉冲：设备未应答，结果未知"
+                                      << "silent";
         // A setting has nothing that names its outcome: one more wait in quiet, then unknown.
         QTest::newRow("timing pulse setting") << "pushButton_setpulse"
-                                              << "对时脉冲设置：设备未应答，结果未知" << -1;
+                                              << "对时脉冲设置：设备未应答，结果未知"
+                                              << "silent";
         // A start is checked by the state at once; that too is silent, and the start is unknown.
         QTest::newRow("collection start, its check lost")
             << "pushButton_record"
-            << "设备未及时应答，正在核对…|未能获取设备状态，以下请求的结果未知：\n采集" << -1;
+            << "设备未及时应答，正在核对…|未能获取设备状态，以下请求的结果未知：\n采集"
+            << "silent";
         // Only the start's answer is lost: the state asked at once tells it, once.
         QTest::newRow("collection start, settled by the state")
             << "pushButton_record"
-            << "设备未及时应答，正在核对…|设备未及时应答，已查询设备状态：采集中" << int(COST_Record);
+            << "设备未及时应答，正在核对…|设备未及时应答，已查询设备状态：采集中"
+            << "silent:18";
+        // An answer shorter than its layout reaches the desk and is told once as incomplete; a
+        // start's is checked by the state at once.
+        QTest::newRow("collection start answered short") << "pushButton_record"
+                                                         << "设备应答不完整，已查询设备状态：采集中"
+                                                         << "short:18:1";
+        QTest::newRow("timing pulse setting answered short") << "pushButton_setpulse"
+                                                             << "对时脉冲设置：设备应答不完整，结果未知"
+                                                             << "short:35:8";
+        QTest::newRow("state answered short") << "pushButton_netcheck"
+                                              << "获取设备状态：设备应答不完整，结果未知"
+                                              << "short:0:0";
+        QTest::newRow("capacity answered short") << "pushButton_volume"
+                                                 << "获取硬盘容量：设备应答不完整，结果未知"
+                                                 << "short:19:4";
+        QTest::newRow("record list answered short") << "pushButton_getrecord"
+                                                    << "获取记录列表：设备应答不完整，结果未知"
+                                                    << "short:20:2";
+        QTest::newRow("timing pulse answered short") << "pushButton_pulse"
+                                                     << "获取对时脉冲：设备应答不完整，结果未知"
+                                                     << "short:33:26";
+        QTest::newRow("leap second answered short") << "pushButton_leapsecond"
+                                                    << "获取闰秒标识：设备应答不完整，结果未知"
+                                                    << "short:34:3";
     }
     void silentInstrumentTimesOut()
     {
         QFETCH(QString, button);
         QFETCH(QString, message);
-        QFETCH(int, silentCode);
-        if (silentCode < 0)
+        QFETCH(QString, fault);
+        const QStringList f = fault.split(':');
+        const bool silent = fault == "silent";
+        if (silent)
             m_dev->faults().silent = true;
+        else if (f.first() == "silent")
+            m_dev->faults().silentCodes = {quint8(f.at(1).toInt())};
         else
-            m_dev->faults().silentCodes = {quint8(silentCode)};
+            m_dev->faults().shortCodes.insert(quint8(f.at(1).toInt()), f.at(2).toInt());
         m_panel->setReplyTimeout(TestTime::ms(100));
         click(qPrintable(button));
         // Each box in turn, and no other.
         const QStringList texts = message.split('|');
         QVERIFY(waitBoxes(texts.size()));
-        QCOMPARE(kind(boxes().last()), silentCode < 0 ? Extend518::Box::Warning : Extend518::Box::Information);
+        // What the state showed is information; what stays unknown, a warning.
+        QCOMPARE(kind(boxes().last()), texts.last().contains(QStringLiteral("已查询设备状态"))
+                                           ? Extend518::Box::Information
+                                           : Extend518::Box::Warning);
         // Titled by what was asked, never as a failure.
         QVERIFY(!boxes().first().title.contains(QStringLiteral("超时")));
         QVERIFY(!boxes().first().text.contains(QStringLiteral("失败")));
@@ -923,7 +1032,7 @@ private slots:
             QCOMPARE(boxes().at(i).text, texts.at(i));
         // While its kind is open its control is held, with the reason beside it.
         auto* control = child<QPushButton>(*m_panel, qPrintable(button));
-        if (texts.size() > 1 && silentCode < 0) {
+        if (texts.size() > 1 && silent) {
             QVERIFY(!control->isEnabled());
             QCOMPARE(control->toolTip(), QStringLiteral("正在核对…"));
         }
