@@ -320,6 +320,73 @@ ExtendReplyText::LeapSecondText ExtendReplyText::leapSecond(const ExtendProtocol
     return text;
 }
 
+ExtendReplyText::Shown ExtendReplyText::shown(COST code, const QByteArray& payload)
+{
+    Shown s;
+    s.code = code;
+    switch (code) {
+    case COST_GetStatus:
+        s.mode = ExtendProtocol::deviceMode(payload);
+        break;
+    case COST_Playback: {
+        const ExtendProtocol::RunReply r = ExtendProtocol::playbackReply(payload);
+        const bool start = r.result == ExtendProtocol::RunStart, stop = r.result == ExtendProtocol::RunStop;
+        if ((r.kind == ExtendProtocol::RunPlayback || r.kind == ExtendProtocol::RunForwarding) && (start || stop))
+            s.mode = int(stop                                    ? SystemState::Idle
+                         : r.kind == ExtendProtocol::RunPlayback ? SystemState::Playback
+                                                                 : SystemState::Forwarding);
+        break;
+    }
+    case COST_Record: {
+        const ExtendProtocol::RecordReply r = ExtendProtocol::recordReply(payload);
+        if (r.result == ExtendProtocol::RunStart)
+            s.mode = int(SystemState::Collecting);
+        else if (r.result == ExtendProtocol::RunStop)
+            s.mode = int(SystemState::Idle);
+        break;
+    }
+    case COST_GetVolume: {
+        const ExtendProtocol::Capacity c = ExtendProtocol::capacity(payload);
+        s.free = capacity(c.freeMegabytes);
+        s.total = capacity(c.totalMegabytes);
+        break;
+    }
+    case COST_GetRecords: {
+        const ExtendProtocol::RecordList list = ExtendProtocol::recordList(payload);
+        s.count = list.count;
+        s.names = list.names;
+        for (quint32 name : list.names)
+            s.times << recordTime(name);
+        break;
+    }
+    case COST_DeviceCheck:
+        s.selfCheck = selfCheck(ExtendProtocol::faultWord(payload));
+        break;
+    case COST_GetPulse:
+        s.timing = timing(ExtendProtocol::timing(payload));
+        break;
+    case COST_GetLeapSecond:
+        s.leap = leapSecond(ExtendProtocol::leapSecond(payload));
+        break;
+    case COST_GetEphComposite:
+        s.block = payload.left(kCompositeSize);
+        s.composite = composite(payload);
+        break;
+    case COST_GetEphCivil:
+    case COST_GetEphMilitary: {
+        const ExtendProtocol::EphemerisSet set = ExtendProtocol::ephemerisSet(code, payload);
+        s.setCount = set.count;
+        for (const ExtendProtocol::EphemerisRecord& r : set.records)
+            s.satellites << Satellite{r.satellite, code == COST_GetEphCivil ? b3iRecord(r.bytes) : b3aRecord(r.bytes),
+                                      r.bytes};
+        break;
+    }
+    default:
+        break;
+    }
+    return s;
+}
+
 QString ExtendReplyText::composite(const QByteArray& block)
 {
     return blockText(block, kCompositeSize, kComposite);

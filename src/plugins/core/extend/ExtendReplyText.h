@@ -51,4 +51,31 @@ public:
     static QString composite(const QByteArray& block);
     static QString b3iRecord(const QByteArray& record);
     static QString b3aRecord(const QByteArray& record);
+
+    // What the panel shows of one reply, decoded and worded once: the fields its code fills.
+    struct Satellite
+    {
+        qint8 key = 0;     // the low byte of its satellite number
+        QString text;      // its lines
+        QByteArray record; // as received, for the set's file
+    };
+    struct Shown
+    {
+        COST code = COST_GetStatus;
+        // 0: the device mode as reported; 17, 18: the mode a start or stop leaves (1 to 4), 0
+        // for a result that names none.
+        int mode = 0;
+        QString free, total;         // 19
+        qint32 count = 0;            // 20: as announced
+        QList<quint32> names;        // 20: those it carries, with their local times
+        QStringList times;           // 20
+        QString selfCheck;           // 22
+        TimingText timing;           // 33
+        LeapSecondText leap;         // 34
+        QString composite;           // 49: its lines
+        QByteArray block;            // 49: the block, for its file
+        quint8 setCount = 0;         // 65, 66: the count of the whole set
+        QList<Satellite> satellites; // 65, 66: its whole records
+    };
+    static Shown shown(COST code, const QByteArray& payload);
 };

@@ -171,7 +171,7 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         // A value is shown as it comes, asked or not, in time or late; a set short of records
         // it announces, as far as it came (its request told incomplete).
         if (payload.size() >= ExtendProtocol::replySize(code))
-            emit shown(code, payload);
+            emit shown(ExtendReplyText::shown(code, payload));
         if (whole)
             toldLate(code);
         return;
@@ -186,7 +186,7 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         return;
     }
     // Shown first, so that the panel stands as the answer says when the person reads it.
-    emit shown(code, payload);
+    emit shown(ExtendReplyText::shown(code, payload));
 }
 
 void ExtendRequests::answered(const ReplyNotice& n)
@@ -254,7 +254,7 @@ void ExtendRequests::onState(const QByteArray& payload, bool whole)
     const OpenRequests::Taken t = m_desk.take(kType, COST_GetStatus);
     const bool asked = t.answer != OpenRequests::Answer::None;
     if (whole) {
-        emit shown(COST_GetStatus, payload);
+        emit shown(ExtendReplyText::shown(COST_GetStatus, payload));
         // A check's own question is told by what it settles; a report nothing asked for is
         // shown all the same.
         if (!asked || t.request.asks == OpenRequests::Check::None)
@@ -300,7 +300,7 @@ void ExtendRequests::onRecordList(const QByteArray& payload)
     // as a check's answer nor read against what the person was told.
     const bool whole = m_desk.reads(OpenRequests::Check::RecordList, payload);
     if (t.request.asks == OpenRequests::Check::None || whole) {
-        emit shown(COST_GetRecords, payload);
+        emit shown(ExtendReplyText::shown(COST_GetRecords, payload));
         const QList<LastWords::Correction> corrections =
             asked && whole ? m_desk.words().listedNames(list.names, t.request.seq) : QList<LastWords::Correction>();
         m_desk.tellCorrections(corrections);

@@ -3,6 +3,7 @@
 #include "core_global.h"
 
 #include "ExtendProtocol.h"
+#include "ExtendReplyText.h"
 #include "GoneRecords.h"
 #include "LastWords.h"
 #include "OpenRequests.h"
@@ -86,8 +87,8 @@ public:
 signals:
     // A frame to put on the socket.
     void frameOut(const QByteArray& frame);
-    // A reply the panel shows as it comes (a state report, a list, a capacity, ...).
-    void shown(COST code, const QByteArray& payload);
+    // A reply the panel shows as it comes (a state report, a list, a capacity, ...), decoded.
+    void shown(const ExtendReplyText::Shown& reply);
     // The instrument confirmed this record gone: it leaves the list at once.
     void recordGone(quint32 name);
     // The link learnt that the instrument's run changed, or its records (`records`), from an

@@ -178,7 +178,7 @@ private slots:
         QStringList texts;
         connect(&link, &ExtendRequests::told, [&](const ExtendRequests::Word& w) { texts << w.text; });
         int shown = 0;
-        connect(&link, &ExtendRequests::shown, [&](COST, const QByteArray&) { ++shown; });
+        connect(&link, &ExtendRequests::shown, [&](const ExtendReplyText::Shown&) { ++shown; });
         QVERIFY(link.send(COST(code), QByteArray()) != 0);
         QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, TestTime::ms(5000));
         if (askedAgain)

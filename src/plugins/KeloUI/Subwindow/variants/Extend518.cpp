@@ -732,15 +732,15 @@ void Extend518::fillSatellites(QComboBox* box, bool& mark, const QMap<qint8, QSt
     box->setCurrentIndex(0);
 }
 
-void Extend518::showEphemerisSet(COST code, const ExtendProtocol::EphemerisSet& set)
+void Extend518::showEphemerisSet(const ExtendReplyText::Shown& reply)
 {
-    if (set.count > 63)
+    if (reply.setCount > 63)
         return;
-    saveSet(code, set);
-    const bool civil = code == COST_GetEphCivil;
+    saveSet(reply);
+    const bool civil = reply.code == COST_GetEphCivil;
     QMap<qint8, QString>& map = civil ? m_civil : m_military;
-    for (const ExtendProtocol::EphemerisRecord& r : set.records)
-        map.insert(r.satellite, civil ? ExtendReplyText::b3iRecord(r.bytes) : ExtendReplyText::b3aRecord(r.bytes));
+    for (const ExtendReplyText::Satellite& s : reply.satellites)
+        map.insert(s.key, s.text);
     if (civil) {
         fillSatellites(ui->comboBox_civil, m_civilMark, m_civil);
         on_comboBox_civil_currentIndexChanged(0);
@@ -750,51 +750,30 @@ void Extend518::showEphemerisSet(COST code, const ExtendProtocol::EphemerisSet& 
     }
 }
 
-void Extend518::showPlayback(const ExtendProtocol::RunReply& reply)
+void Extend518::showRun(int mode)
 {
-    const bool start = reply.result == ExtendProtocol::RunStart;
-    if (!start && reply.result != ExtendProtocol::RunStop)
+    // A start or stop whose result names no run changes nothing.
+    if (mode == 0)
         return;
-    if (reply.kind == ExtendProtocol::RunPlayback) {
-        setMode(start ? SystemState::Playback : SystemState::Idle);
-        start ? setStatePlayback() : setStateIdle();
-    } else if (reply.kind == ExtendProtocol::RunForwarding) {
-        setMode(start ? SystemState::Forwarding : SystemState::Idle);
-        start ? setStateForwarding() : setStateIdle();
-    }
+    m_deviceMode = mode;
+    showMode(mode);
 }
 
-void Extend518::showRecord(const ExtendProtocol::RecordReply& reply)
-{
-    if (reply.result == ExtendProtocol::RunStart) {
-        setMode(SystemState::Collecting);
-        setStateCollecting();
-    } else if (reply.result == ExtendProtocol::RunStop) {
-        setMode(SystemState::Idle);
-        setStateIdle();
-    }
-}
-
-void Extend518::showRecordList(const ExtendProtocol::RecordList& list)
+void Extend518::showRecordList(const ExtendReplyText::Shown& reply)
 {
     m_model->removeRows(0, m_model->rowCount());
-    ui->label_recordcount->setText(QString::number(list.count));
-    for (quint32 name : list.names) {
+    ui->label_recordcount->setText(QString::number(reply.count));
+    for (int i = 0; i < reply.names.size(); ++i) {
+        const quint32 name = reply.names.at(i);
         auto* first = new QStandardItem(QString::number(name));
         first->setData(name, Qt::UserRole + 1);
         first->setCheckable(true);
         first->setData(0, Qt::CheckStateRole);
         first->setEditable(false);
-        auto* second = new QStandardItem(ExtendReplyText::recordTime(name));
+        auto* second = new QStandardItem(reply.times.at(i));
         second->setEditable(false);
         m_model->appendRow({first, second});
     }
-}
-
-void Extend518::showState(const QByteArray& data)
-{
-    m_deviceMode = ExtendProtocol::deviceMode(data);
-    showMode(m_deviceMode);
 }
 
 void Extend518::HandleCmdResult(COST cmd, QByteArray data)
@@ -802,32 +781,29 @@ void Extend518::HandleCmdResult(COST cmd, QByteArray data)
     m_link.answer(cmd, data);
 }
 
-void Extend518::showReply(COST cmd, const QByteArray& data)
+void Extend518::showReply(const ExtendReplyText::Shown& reply)
 {
-    switch (cmd) {
+    switch (reply.code) {
     case COST_GetStatus:
-        showState(data);
+        m_deviceMode = reply.mode;
+        showMode(m_deviceMode);
         break;
     case COST_GetRecords:
-        showRecordList(ExtendProtocol::recordList(data));
+        showRecordList(reply);
         break;
     case COST_Playback:
-        showPlayback(ExtendProtocol::playbackReply(data));
-        break;
     case COST_Record:
-        showRecord(ExtendProtocol::recordReply(data));
+        showRun(reply.mode);
         break;
-    case COST_GetVolume: {
-        const ExtendProtocol::Capacity c = ExtendProtocol::capacity(data);
-        ui->label_free->setText(ExtendReplyText::capacity(c.freeMegabytes));
-        ui->label_total->setText(ExtendReplyText::capacity(c.totalMegabytes));
+    case COST_GetVolume:
+        ui->label_free->setText(reply.free);
+        ui->label_total->setText(reply.total);
         break;
-    }
     case COST_DeviceCheck:
-        ui->label_check->setText(ExtendReplyText::selfCheck(ExtendProtocol::faultWord(data)));
+        ui->label_check->setText(reply.selfCheck);
         break;
     case COST_GetPulse: {
-        const ExtendReplyText::TimingText t = ExtendReplyText::timing(ExtendProtocol::timing(data));
+        const ExtendReplyText::TimingText& t = reply.timing;
         ui->label_p_leap->setText(t.leap);
         ui->label_p_bdweek->setText(t.week);
         ui->label_p_bdsec->setText(t.secondOfWeek);
@@ -841,7 +817,7 @@ void Extend518::showReply(COST cmd, const QByteArray& data)
     }
     case COST_GetLeapSecond: {
         qDebug() << "跳秒数据";
-        const ExtendReplyText::LeapSecondText l = ExtendReplyText::leapSecond(ExtendProtocol::leapSecond(data));
+        const ExtendReplyText::LeapSecondText& l = reply.leap;
         ui->label_l_current->setText(l.current);
         ui->label_l_next->setText(l.next);
         ui->label_l_utc_date->setText(l.date);
@@ -849,12 +825,12 @@ void Extend518::showReply(COST cmd, const QByteArray& data)
         break;
     }
     case COST_GetEphComposite:
-        saveComposite(data);
-        ui->plainTextEdit_eph_composite->setPlainText(ExtendReplyText::composite(data));
+        saveComposite(reply.block);
+        ui->plainTextEdit_eph_composite->setPlainText(reply.composite);
         break;
     case COST_GetEphCivil:
     case COST_GetEphMilitary:
-        showEphemerisSet(cmd, ExtendProtocol::ephemerisSet(cmd, data));
+        showEphemerisSet(reply);
         break;
     default:
         break;
@@ -863,7 +839,7 @@ void Extend518::showReply(COST cmd, const QByteArray& data)
 
 // ---------------------------------------------------------------- ephemeris files
 
-void Extend518::saveComposite(const QByteArray& data)
+void Extend518::saveComposite(const QByteArray& block)
 {
     // Failures to save are silent: the reply is shown all the same.
     if (!m_saveComposite)
@@ -873,12 +849,12 @@ void Extend518::saveComposite(const QByteArray& data)
         QDir().mkpath(dir.path());
     QFile file(dir.absoluteFilePath(QLatin1String(kCompositeFile)));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(data.left(ExtendReplyText::kCompositeSize));
+        file.write(block);
 }
 
-void Extend518::saveSet(COST code, const ExtendProtocol::EphemerisSet& set)
+void Extend518::saveSet(const ExtendReplyText::Shown& reply)
 {
-    const bool civil = code == COST_GetEphCivil;
+    const bool civil = reply.code == COST_GetEphCivil;
     if (!(civil ? m_saveCivil : m_saveMilitary))
         return;
     int& remembered = civil ? m_civilCount : m_militaryCount;
@@ -886,7 +862,7 @@ void Extend518::saveSet(COST code, const ExtendProtocol::EphemerisSet& set)
     if (!dir.exists())
         QDir().mkpath(dir.path());
     QFile file(dir.absoluteFilePath(QLatin1String(civil ? kCivilFile : kMilitaryFile)));
-    const int c = qint8(set.count);
+    const int c = qint8(reply.setCount);
     // The first reply of a set starts the file; the others of the same set add a block each.
     QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append;
     if (remembered == 0 || remembered != c) {
@@ -896,9 +872,9 @@ void Extend518::saveSet(COST code, const ExtendProtocol::EphemerisSet& set)
     if (!file.open(mode))
         return;
     // The block as received: the count byte, then the whole records.
-    QByteArray block(1, char(set.count));
-    for (const ExtendProtocol::EphemerisRecord& r : set.records)
-        block += r.bytes;
+    QByteArray block(1, char(reply.setCount));
+    for (const ExtendReplyText::Satellite& s : reply.satellites)
+        block += s.record;
     file.write(block);
 }
 

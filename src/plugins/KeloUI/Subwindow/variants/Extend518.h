@@ -25,9 +25,8 @@ class Extend518;
 }
 
 // The extension-protocol panel of the "518" variant: binds the UDP port, sends the requests
-// of the extension protocol through the link's table (ExtendRequests) and shows what the
-// replies say and what it is told. Replies are cut in the socket thread; in the GUI thread
-// ExtendProtocol decodes them and ExtendReplyText words them.
+// of the extension protocol through the link (ExtendLink, in Core) and shows what it is given:
+// the replies, decoded and worded there, and the words of each outcome. It decodes nothing.
 class KELOUI_EXPORT Extend518 : public QWidget
 {
     Q_OBJECT
@@ -137,8 +136,8 @@ private:
     void showMode(int mode);
     // Holds the controls whose kind is open and lets go of those no longer held.
     void holdControls();
-    // A reply the link gives to show.
-    void showReply(COST cmd, const QByteArray& data);
+    // A reply the link gives to show, decoded and worded in Core.
+    void showReply(const ExtendReplyText::Shown& reply);
     // The instrument confirmed the record gone: it leaves the list at once.
     void forgetRecord(quint32 name);
     int showBox(Box::Kind kind, const QString& title, const QString& text);
@@ -146,13 +145,12 @@ private:
     // Writes a field the code fills, marking it so that its change handler leaves it alone.
     // Nothing is written (and no mark left behind) when the text is already there.
     static void writeMarked(QLineEdit* edit, bool& mark, const QString& text);
-    void showState(const QByteArray& data);
-    void showPlayback(const ExtendProtocol::RunReply& reply);
-    void showRecord(const ExtendProtocol::RecordReply& reply);
-    void showRecordList(const ExtendProtocol::RecordList& list);
-    void showEphemerisSet(COST code, const ExtendProtocol::EphemerisSet& set);
-    void saveComposite(const QByteArray& data);
-    void saveSet(COST code, const ExtendProtocol::EphemerisSet& set);
+    // The run state a start's or stop's answer leaves (1 to 4; 0: none named).
+    void showRun(int mode);
+    void showRecordList(const ExtendReplyText::Shown& reply);
+    void showEphemerisSet(const ExtendReplyText::Shown& reply);
+    void saveComposite(const QByteArray& block);
+    void saveSet(const ExtendReplyText::Shown& reply);
     void exportFile(const QString& fileName, const QString& title, const QString& caption,
                     QString (*build)(const QByteArray&));
     void fillSatellites(QComboBox* box, bool& mark, const QMap<qint8, QString>& map);
