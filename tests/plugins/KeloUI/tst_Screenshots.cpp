@@ -38,6 +38,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -594,6 +596,12 @@ private slots:
         panel.recordModel()->item(1, 0)->setCheckState(Qt::Checked);
         QCoreApplication::processEvents();
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&panel, "extension-panel")));
+        // On a screen 768 px high the panel fits whole, framed, every control in reach unscrolled.
+        const QRect available = panel.screen()->availableGeometry();
+        if (m_shots.realDisplay() && available.height() >= 768) {
+            QVERIFY(panel.windowHandle()->frameGeometry().height() <= available.height());
+            QVERIFY(!panel.findChild<QScrollArea*>("PanelArea")->verticalScrollBar()->isVisible());
+        }
     }
 
     void extensionPanelMessage()
