@@ -26,15 +26,7 @@ constexpr int kMaxConfigEntries = 255;
 
 bool DeviceConfigStore::sendConfig(Msg_Cmd kind, const QByteArray& payload, const ReplyOwner& owner)
 {
-    // Built only once it may go: a refused one uses up no sequence number.
-    if (m_port.desk().table().isOpen(quint8(Msg_Type::System), quint8(kind))) {
-        FileLogger::LogMessage(FileLogger::Warning,
-                               QT_TRANSLATE_NOOP("FileLogger", "同类请求尚未结束，未发送[类型:%1][指令:%2]"),
-                               int(Msg_Type::System), int(Msg_Cmd::DevConfig));
-        return false;
-    }
-    return m_port.sendOpen(Msg_Type::System, kind, m_port.frame(Msg_Type::System, Msg_Cmd::DevConfig, payload), payload,
-                           owner);
+    return m_port.sendAs(Msg_Type::System, kind, Msg_Cmd::DevConfig, payload, owner);
 }
 
 bool DeviceConfigStore::get(const QString& group, const QStringList& keys, const ReplyOwner& owner)

@@ -229,7 +229,7 @@ bool ProtocolManager::SendCmd(Msg_Type type, Msg_Cmd cmd, Target_Dev target, con
     // the check of the starts and stops sent before it.
     if (type == Msg_Type::System && cmd != Msg_Cmd::DeviceState)
         return SendFrame(MakeFrame(type, cmd, QByteArray(), 0, target));
-    return sendOpen(type, cmd, MakeFrame(type, cmd, QByteArray(), 0, target), QByteArray(), owner);
+    return m_port->sendAs(type, cmd, cmd, QByteArray(), owner, 0, target);
 }
 
 OpenRequests::Rule ProtocolManager::ruleOf(quint8 type, quint8 cmd) const
@@ -240,12 +240,6 @@ OpenRequests::Rule ProtocolManager::ruleOf(quint8 type, quint8 cmd) const
 int ProtocolManager::replyWaitMs(Msg_Type type, Msg_Cmd cmd) const
 {
     return ruleOf(quint8(type), quint8(cmd)).waitMs;
-}
-
-bool ProtocolManager::sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
-                               const ReplyOwner& owner)
-{
-    return m_port->sendOpen(type, cmd, frame, payload, owner);
 }
 
 bool ProtocolManager::sendAwaited(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, uchar card,

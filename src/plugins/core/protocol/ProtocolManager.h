@@ -463,8 +463,6 @@ private:
     // Hands the frame to the link unless one of its kind is open; once it went out, it is open.
     bool sendAwaited(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, uchar card = 0,
                      const ReplyOwner& owner = ReplyOwner());
-    bool sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
-                  const ReplyOwner& owner);
     // False, with a log line, when a reply is shorter than the fields it is read by.
     static bool hasLength(Msg_Type type, uchar cmd, uint length, uint needed);
     // Called on the way down, before NetSuccess(false): capability flags and cached device

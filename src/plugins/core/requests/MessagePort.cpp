@@ -23,14 +23,15 @@ bool MessagePort::send(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, uc
 bool MessagePort::sendAwaited(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, uchar card,
                               const ReplyOwner& owner) const
 {
-    return sendOpen(type, cmd, frame(type, cmd, payload, card), payload, owner);
+    return sendAs(type, cmd, cmd, payload, owner, card);
 }
 
-bool MessagePort::sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
-                           const ReplyOwner& owner) const
+bool MessagePort::sendAs(Msg_Type type, Msg_Cmd cmd, Msg_Cmd wire, const QByteArray& payload, const ReplyOwner& owner,
+                         uchar card, Target_Dev target) const
 {
-    return m_desk.send(quint8(type), quint8(cmd), payload, owner, [this, &frame] { return m_link.sendFrame(frame); })
-        == ReplyDesk::Sent::Out;
+    return m_desk.send(quint8(type), quint8(cmd), payload, owner, [&] {
+        return m_link.sendFrame(frame(type, wire, payload, card, target));
+    }) == ReplyDesk::Sent::Out;
 }
 
 bool MessagePort::hasLength(Msg_Type type, uchar cmd, uint length, uint needed)

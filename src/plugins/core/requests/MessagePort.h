@@ -25,9 +25,10 @@ public:
     // Sent to wait at the desk for its answer: not while one of its kind is open. True once out.
     bool sendAwaited(Msg_Type type, Msg_Cmd cmd, const QByteArray& payload, uchar card = 0,
                      const ReplyOwner& owner = ReplyOwner()) const;
-    // The same for a frame built already; `payload` is what the desk keeps of it.
-    bool sendOpen(Msg_Type type, Msg_Cmd cmd, const QByteArray& frame, const QByteArray& payload,
-                  const ReplyOwner& owner) const;
+    // The same for a kind of the desk's table that goes out as another command on the wire
+    // (`wire`). A frame is built only once it may go: a refused one uses up no sequence number.
+    bool sendAs(Msg_Type type, Msg_Cmd cmd, Msg_Cmd wire, const QByteArray& payload,
+                const ReplyOwner& owner = ReplyOwner(), uchar card = 0, Target_Dev target = Target_Dev::Device) const;
     // False, with a log line, when an answer is shorter than the fields it is read by.
     static bool hasLength(Msg_Type type, uchar cmd, uint length, uint needed);
 
