@@ -2924,6 +2924,14 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>自检结果[采集卡 %1][错误码:%2]</source>
         <translation>Self-check result [Card %1][error code:%2]</translation>
     </message>
+    <message>
+        <source>设备配置读取应答不完整[长度:%1]</source>
+        <translation>Device configuration read: incomplete reply [length:%1]</translation>
+    </message>
+    <message>
+        <source>设备配置读取应答的值数与所问不符[值:%1]</source>
+        <translation>Device configuration read: the reply&apos;s value count does not match the keys asked [values:%1]</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>

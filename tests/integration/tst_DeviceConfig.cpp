@@ -457,8 +457,7 @@ private slots:
         QFETCH(QString, line);
         switch (fault) {
         case 0:
-            // It fits no get of ours and answers nothing: the fetch fails once its wait and its
-            // quiet wait are out.
+            // It fits the open get, and no earlier one went unanswered: it fails that get.
             store().faults.dropValues = 1;
             m_pm->setConfigWaitForTest(TestTime::ms(300));
             break;

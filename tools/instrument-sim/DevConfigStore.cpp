@@ -161,6 +161,8 @@ void DevConfigStore::handle(InstrumentSim& sim, const SimFrame& request)
             out << values.value(key);
         for (int i = 0; i < faults.dropValues && !out.isEmpty(); ++i)
             out.removeLast();
+        for (int i = 0; i < faults.extraValues; ++i)
+            out << (out.isEmpty() ? QString() : out.last());
         QByteArray payload;
         QDataStream s(&payload, QIODevice::WriteOnly);
         le(s) << qint8(0) << out;
@@ -169,6 +171,8 @@ void DevConfigStore::handle(InstrumentSim& sim, const SimFrame& request)
             for (int i = 0; i < 4; ++i)
                 payload[1 + i] = char((claimed >> (8 * i)) & 0xFF);
         }
+        if (faults.cutGetsTo > 0)
+            payload.truncate(faults.cutGetsTo);
         if (faults.holdGets)
             m_held.append({request, payload});
         else

@@ -34,6 +34,9 @@ public:
         bool silentSets = false;    // take sets, answer nothing
         bool holdGets = false;      // keep get replies back until releaseHeldGets()
         int dropValues = 0;         // answer gets with this many values fewer
+        int extraValues = 0;        // answer gets with this many values more (the last repeated)
+        int cutGetsTo = 0;          // get replies keep only their first this many bytes (1: the op
+                                    // alone; 5: the op and the value count); 0: whole
         bool lyingCount = false;    // get replies claim one value more than they carry
         bool refuseSets = false;    // set replies carry result 0
         bool shortSetReply = false; // set replies lose their result word

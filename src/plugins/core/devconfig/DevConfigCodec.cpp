@@ -95,8 +95,14 @@ bool DevConfigCodec::decodeReply(const uchar* data, uint length, Reply* reply, L
     }
     reply->op = static_cast<qint8>(data[0]);
     if (reply->isGet()) {
+        // The op alone, or a count without the values it counts, is an answer cut short.
         QStringList values;
-        if (length > 5 && !DeviceReportDecoder::decodeStringList(data + 1, length - 1, &values, error))
+        if (length < 5) {
+            if (error)
+                *error = LogText(QT_TRANSLATE_NOOP("FileLogger", "设备配置读取应答不完整[长度:%1]")).arg(length);
+            return false;
+        }
+        if (!DeviceReportDecoder::decodeStringList(data + 1, length - 1, &values, error))
             return false;
         reply->values = values;
         return true;

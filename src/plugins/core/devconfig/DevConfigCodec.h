@@ -17,7 +17,7 @@
 //   00 | 12000000 6400 6500 7600 4300 6F00 6E00 6600 6900 6700 |
 //   01000000 1C000000 4300 6F00 6E00 6600 6900 6700 2F00 4600 7200 6500 7100 4E00 7500 6D00
 // Set request: i8 op 1, QString group, QStringList keys, QStringList values (one per key).
-// Get reply: i8 op 0, then, only when the payload is longer than 5 bytes, QStringList values:
+// Get reply: i8 op 0, QStringList values (an empty list is 00 00000000):
 //   00 | 01000000 02000000 3300  -> ("3")
 // Set reply: i8 op (not 0), i32 result (non-zero: stored).
 //   01 | 01000000  -> stored
@@ -52,8 +52,9 @@ public:
 
     static QByteArray getRequest(const QString& group, const QStringList& keys);
     static QByteArray setRequest(const QString& group, const QStringList& keys, const QStringList& values);
-    // False, with the reason in *error, for an empty payload, a set reply without its result or
-    // a value list whose counts do not fit the payload; *reply is then left alone except op.
+    // False, with the reason in *error, for an empty payload, a get reply without its value count,
+    // a set reply without its result or a value list whose counts do not fit the payload; *reply
+    // is then left alone except op.
     static bool decodeReply(const uchar* data, uint length, Reply* reply, LogText* error = nullptr);
     // The number of keys a get request of ours asks for; -1 for bytes that are not one.
     static int keyCount(const QByteArray& getRequest);

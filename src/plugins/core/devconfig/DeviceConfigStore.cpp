@@ -26,7 +26,15 @@ constexpr int kMaxConfigEntries = 255;
 
 bool DeviceConfigStore::sendConfig(Msg_Cmd kind, const QByteArray& payload, const ReplyOwner& owner)
 {
-    return m_port.sendAs(Msg_Type::System, kind, Msg_Cmd::DevConfig, payload, owner);
+    if (!m_port.sendAs(Msg_Type::System, kind, Msg_Cmd::DevConfig, payload, owner))
+        return false;
+    if (kind == Msg_Cmd::DevConfig) {
+        // The value counts of the gets whose answers may still come, the one open last.
+        m_getCounts.append(DevConfigCodec::keyCount(payload));
+        while (m_getCounts.size() > kOwedGets)
+            m_getCounts.removeFirst();
+    }
+    return true;
 }
 
 bool DeviceConfigStore::get(const QString& group, const QStringList& keys, const ReplyOwner& owner)
@@ -65,17 +73,44 @@ void DeviceConfigStore::parse(const uchar* payload, uint length)
     const auto fits = [&reply](const QByteArray& sent) {
         return !reply.isGet() || reply.values.size() == DevConfigCodec::keyCount(sent);
     };
-    // Readable, it answers only a request it fits: a get's answer of another count of values is
-    // an earlier get's, past its wait, and the open one's own answer is still to come.
-    // Unreadable, it fails the open request of its kind, as it will get no other answer.
-    const OpenRequests::Taken t = m_port.desk().answer(
-        quint8(Msg_Type::System), kind, readable ? OpenRequests::Match(fits) : OpenRequests::Match(), !readable, false);
+    // Readable, it answers the open request it fits. Unreadable, it fails the open request of its
+    // kind, as it will get no other answer.
+    ReplyDesk& desk = m_port.desk();
+    const quint8 type = quint8(Msg_Type::System);
+    OpenRequests::Taken t =
+        desk.answer(type, kind, readable ? OpenRequests::Match(fits) : OpenRequests::Match(), !readable, false);
+    // A get's answer of another count of values is an earlier get's, past its wait, when one of
+    // that count went unanswered: the open one's own answer is still to come. Otherwise it is
+    // the open one's, which cannot use it.
+    if (t.answer == OpenRequests::Answer::None && readable && reply.isGet() && desk.table().isOpen(type, kind)
+        && !owedEarlier(reply.values.size())) {
+        FileLogger::LogMessage(FileLogger::Error,
+                               QT_TRANSLATE_NOOP("FileLogger", "设备配置读取应答的值数与所问不符[值:%1]"),
+                               reply.values.size());
+        t = desk.answer(type, kind, OpenRequests::Match(), true, false);
+    }
     if (t.answer == OpenRequests::Answer::None) {
-        m_port.desk().dropUnasked(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig));
+        desk.dropUnasked(type, quint8(Msg_Cmd::DevConfig));
         return;
     }
+    // Answered, the get open last is owed nothing more.
+    if (reply.isGet() && !m_getCounts.isEmpty())
+        m_getCounts.removeLast();
     if (readable && reply.isGet() && !t.request.owner.isSet() && length > 5)
         emit valuesUnowned(reply.values);
+}
+
+bool DeviceConfigStore::owedEarlier(int count)
+{
+    // The get open now, if any, is the last sent; those before it left without their answer.
+    const int earlier = m_getCounts.size()
+                      - (m_port.desk().table().isOpen(quint8(Msg_Type::System), quint8(Msg_Cmd::DevConfig)) ? 1 : 0);
+    for (int i = earlier - 1; i >= 0; --i)
+        if (m_getCounts.at(i) == count) {
+            m_getCounts.removeAt(i);
+            return true;
+        }
+    return false;
 }
 
 void DeviceConfigStore::fetch()

@@ -18,10 +18,11 @@
 // The instrument's device-configuration store (System command 12; its payloads in
 // DevConfigCodec.h). A get and a set of the store are requests of the reply desk, each a kind of
 // its own (an answer's op says which; a set is `kWrite` in the table). A second of a kind is not
-// sent while the first is open. A get's answer that does not carry one value per key asked
-// answers nothing; one that cannot be read fails the open one (Malformed). The fetch after a
-// connection reads, in three gets, the table sizes and the capability flags, the values of the
-// features that are on, then the bands and bit widths into the tables it was given.
+// sent while the first is open (the desk's rule). A get's answer that does not carry one value
+// per key asked answers an earlier get that went unanswered with that many keys, if there is
+// one; otherwise it fails the open one (Malformed), as one that cannot be read does. The fetch
+// after a connection reads, in three gets, the table sizes and the capability flags, the values
+// of the features that are on, then the bands and bit widths into the tables it was given.
 class CORE_EXPORT DeviceConfigStore : public QObject
 {
     Q_OBJECT
@@ -50,6 +51,8 @@ signals:
 
 private:
     bool sendConfig(Msg_Cmd kind, const QByteArray& payload, const ReplyOwner& owner);
+    // An earlier get of `count` keys went unanswered: this answer is its, and it is owed no more.
+    bool owedEarlier(int count);
     // One stage of the fetch: its get, and `next` with the values once they are in.
     bool fetchStage(int stage, const QStringList& keys, const std::function<void(const QStringList&)>& next);
     void fetchFailed(int stage);
@@ -62,4 +65,7 @@ private:
     QMap<uint, FreqBand>& m_bands;
     QMap<uchar, QString>& m_bitNames;
     QVector<uchar>& m_singleBits;
+    // The key counts of the gets sent whose answers have not come, oldest first; a few are kept.
+    static constexpr int kOwedGets = 8;
+    QList<int> m_getCounts;
 };

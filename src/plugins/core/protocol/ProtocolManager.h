@@ -278,8 +278,9 @@ public:
     // op says which it answers; a set is `DevConfigWrite` in the table). A second of a kind is
     // not sent while the first is open: false. Past its wait a request stays open one more wait
     // in quiet, so that a late answer is its own and never fills a later request's values; a
-    // get's answer that does not carry one value per key asked answers nothing; one
-    // that cannot be read fails the open one (Malformed).
+    // get's answer that does not carry one value per key asked answers an earlier get left
+    // unanswered with that many keys, or else fails the open one (Malformed), as one that cannot
+    // be read does.
     // The owner is told the outcome; `configValues` and `configStored` read its answer.
     static constexpr int kConfigWaitMs = ControlRequests::kConfigWaitMs;
     static constexpr Msg_Cmd DevConfigWrite = DeviceConfigStore::kWrite;

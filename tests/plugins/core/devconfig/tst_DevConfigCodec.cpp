@@ -39,9 +39,10 @@ private slots:
                                              << true << QStringList{"3", QString()} << 0;
         QTest::newRow("get of exactly five bytes")
             << QByteArray::fromHex("00 00000000") << true << true << QStringList{} << 0;
-        QTest::newRow("get of op alone") << QByteArray::fromHex("00") << true << true << QStringList{} << 0;
+        // Cut short: no count, or a count without the values it counts.
+        QTest::newRow("get of op alone") << QByteArray::fromHex("00") << false << true << QStringList{} << 0;
         QTest::newRow("get, five bytes with a count")
-            << QByteArray::fromHex("00 05000000") << true << true << QStringList{} << 0;
+            << QByteArray::fromHex("00 05000000") << false << true << QStringList{} << 0;
         QTest::newRow("get with lying count")
             << QByteArray::fromHex("00 03000000 02000000 3300") << false << true << QStringList{} << 0;
         QTest::newRow("get with huge count")

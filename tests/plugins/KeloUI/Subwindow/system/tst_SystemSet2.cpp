@@ -1396,6 +1396,39 @@ private slots:
         QCOMPARE(dialogs.texts().size(), write ? 2 : 1);
     }
 
+    // A read answered in a form the PC cannot use is told at once as such, never as no answer,
+    // and the field keeps its value.
+    void anAnswerItCannotUseIsToldAsSuch_data()
+    {
+        QTest::addColumn<int>("extraValues");
+        QTest::addColumn<int>("cutTo");
+        QTest::newRow("two values for one key") << 1 << 0;
+        QTest::newRow("the op byte alone") << 0 << 1;
+        QTest::newRow("the op and a count of one, no value") << 0 << 5;
+    }
+    void anAnswerItCannotUseIsToldAsSuch()
+    {
+        QFETCH(int, extraValues);
+        QFETCH(int, cutTo);
+        auto page = loadedPage("518");
+        QVERIFY(page);
+        auto* field = child<QLineEdit>(*page, "lineEdit_transpondDelay");
+        field->setText("555");
+        store()["Transponder/TranspondDelay"] = "777";
+        m_sim->profile().devConfig.faults.extraValues = extraValues;
+        m_sim->profile().devConfig.faults.cutGetsTo = cutTo;
+        UiTest::DialogRecorder dialogs;
+        QElapsedTimer clock;
+        clock.start();
+        child<QPushButton>(*page, "pushButton_readtrans")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), 1, TestTime::ms(3 * ProtocolManager::kConfigWaitMs));
+        QVERIFY(clock.elapsed() < TestTime::ms(ProtocolManager::kConfigWaitMs));
+        QCOMPARE(dialogs.requests[0].title, QStringLiteral("转发时延读取失败"));
+        QCOMPARE(dialogs.requests[0].text, QStringLiteral("设备应答无法读取，显示的仍是之前的转发时延"));
+        QCOMPARE(field->text(), QStringLiteral("555"));
+        QVERIFY(!pm()->isOpen(Msg_Type::System, Msg_Cmd::DevConfig));
+    }
+
     void gainWriteGoesOutByteExact()
     {
         store()["MGC/MGCMode"] = "true";
