@@ -2737,6 +2737,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Incomplete reply, request failed [type:%1][command:%2][length:%3]</translation>
     </message>
     <message>
+        <source>设备应答不完整，正在核对[类型:%1][指令:%2][长度:%3]</source>
+        <translation>Incomplete reply, checking [type:%1][command:%2][length:%3]</translation>
+    </message>
+    <message>
         <source>记录列表应答长度与数量不符[长度:%1][数量:%2]</source>
         <translation>Record list reply length does not match its count [length:%1][count:%2]</translation>
     </message>
@@ -4822,12 +4826,12 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Deleting the record failed</translation>
     </message>
     <message>
-        <source>修改记录备注 %1 失败：设备应答不完整</source>
-        <translation>Changing the remark of record %1 failed: the instrument&apos;s answer was incomplete</translation>
+        <source>修改记录备注 %1：设备应答不完整，正在核对…</source>
+        <translation>Change the remark of record %1: the instrument&apos;s answer was incomplete, checking…</translation>
     </message>
     <message>
-        <source>删除记录 %1 失败：设备应答不完整</source>
-        <translation>Deleting record %1 failed: the instrument&apos;s answer was incomplete</translation>
+        <source>删除记录 %1：设备应答不完整，正在核对…</source>
+        <translation>Delete record %1: the instrument&apos;s answer was incomplete, checking…</translation>
     </message>
     <message>
         <source>数据清空成功</source>
@@ -4844,10 +4848,6 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>设备在超时后报告清空记录失败</source>
         <translation>After the time-out, the instrument reported that clearing the records failed</translation>
-    </message>
-    <message>
-        <source>设备应答不完整</source>
-        <translation>The instrument&apos;s answer was incomplete</translation>
     </message>
     <message>
         <source>其余 %1 条记录未删除</source>
@@ -4987,10 +4987,6 @@ The local copies of records on this PC are not affected.</translation>
         <translation>The previous request has not ended (%1); this one was not sent</translation>
     </message>
     <message>
-        <source>设备未及时应答，核对结果：%1</source>
-        <translation>The instrument did not answer in time; the check found: %1</translation>
-    </message>
-    <message>
         <source>设备在响应超时后报告失败</source>
         <translation>The instrument reported a failure after its answer timed out</translation>
     </message>
@@ -5027,6 +5023,18 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>设备现况与此前告知不符</source>
         <translation>The instrument is not as told before</translation>
+    </message>
+    <message>
+        <source>%1 按下的%2</source>
+        <translation>%2 pressed at %1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1未生效：设备未及时应答，核对时设备的状态：%2</source>
+        <translation>%1 did not take effect: the instrument did not answer in time; state at the check: %2</translation>
     </message>
 </context>
 <context>

@@ -623,11 +623,19 @@ struct DialogRecorder
     int answer = 0;
     QStringList paths;
     std::function<DialogSeam::Answer(const Request&)> respond;
+    // A word read after the press it is about names the press by its time: the texts recorded
+    // read it as "hh:mm:ss", and the times named are kept here, in order.
+    QStringList pressTimes;
 
     explicit DialogRecorder(int answerOnceQueueEmpty = 0)
         : answer(answerOnceQueueEmpty)
     {
-        DialogSeam::setResponder([this](const Request& r) -> DialogSeam::Answer {
+        DialogSeam::setResponder([this](const Request& asked) -> DialogSeam::Answer {
+            static const QRegularExpression press(QStringLiteral("(\\d\\d:\\d\\d:\\d\\d)( 按下的)"));
+            Request r = asked;
+            for (auto it = press.globalMatch(r.text); it.hasNext();)
+                pressTimes << it.next().captured(1);
+            r.text.replace(press, QStringLiteral("hh:mm:ss\\2"));
             requests << r;
             if (respond)
                 return respond(r);

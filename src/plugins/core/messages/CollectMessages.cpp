@@ -4,6 +4,7 @@
 #include "FrameBytes.h"
 #include "ReplyDesk.h"
 #include "RunStatus.h"
+#include "RunWords.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -157,9 +158,12 @@ void CollectMessages::parseControl(Msg_Cmd command, const uchar* payload, uint l
             emit StateChange(SystemState::Idle);
             return;
         }
-        // Late, its check is out already and the report says what runs. Unreadable, repeated or
-        // someone else's, it changes nothing here: the instrument's state is asked.
-        if (t.answer != OpenRequests::Answer::Late || malformed)
+        // Its own late refusal is left to its check, which is out already and says what runs.
+        if (t.answer == OpenRequests::Answer::Late && !malformed && !ok)
+            FileLogger::LogMessage(FileLogger::Warning, RunWords::lateRefusedLog(cmd));
+        // Unreadable, its check is asked again by the desk. Repeated or someone else's, it
+        // changes nothing here: the instrument's state is asked.
+        if (t.answer == OpenRequests::Answer::None)
             emit stateQuestion();
         return;
     }

@@ -14,8 +14,8 @@
 // The Collect message type: the starts and stops of a collection (or forwarding) and of a
 // playback, the output attenuation, and the instrument's report of a run it stopped on its own.
 // An answer to a start or stop is one result byte (not 0: success), taken at the desk: in time it
-// says what runs next; late, its check has asked already; unreadable, repeated or another's, it
-// changes nothing here and the state is asked (stateQuestion). A playback that ended by itself
+// says what runs next; late or unreadable, its check (asked by the desk) says it; repeated or
+// another's, it changes nothing here and the state is asked (stateQuestion). A playback that ended by itself
 // answers the stop with its position: 01 then u32, 01 2c 01 00 00 at second 300.
 class CORE_EXPORT CollectMessages : public QObject
 {

@@ -148,9 +148,8 @@ bool RecordedMessages::changeAsked(uchar cmd, uint length)
     if (t.answer == OpenRequests::Answer::Late && !malformed && Msg_Cmd(cmd) == Msg_Cmd::DeleteAllRecord
         && desk.reply().at(0) != 0)
         emit RecordsChangedUnasked();
-    // An unreadable answer of a change says nothing of what the instrument did: the list does.
-    if (t.answer != OpenRequests::Answer::None && malformed)
-        desk.checkAgain(t.request);
+    // An unreadable answer of a change says nothing of what the instrument did: the list the desk
+    // asks for again does.
     if (t.answer != OpenRequests::Answer::None)
         return t.answer == OpenRequests::Answer::InTime && !malformed;
     // The list its check fetches shows what became of it.

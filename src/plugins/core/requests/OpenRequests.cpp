@@ -1,5 +1,7 @@
 #include "OpenRequests.h"
 
+#include <QDateTime>
+
 #include <limits>
 
 OpenRequests::OpenRequests(Rules rules, QObject* parent)
@@ -61,6 +63,7 @@ bool OpenRequests::open(quint8 type, quint8 cmd, const QByteArray& sent, const R
         return false;
     Entry e;
     e.request = Request{type, cmd, sent, m_nextSeq++, Stage::Waiting, Check::None, owner};
+    e.request.sentAt = QDateTime::currentMSecsSinceEpoch();
     e.until = m_clock.elapsed() + rule.waitMs;
     const auto asked = m_asked.constFind(int(rule.answers));
     if (rule.answers != Check::None && asked != m_asked.constEnd() && asked.value() == e.request.seq)

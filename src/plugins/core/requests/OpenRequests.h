@@ -68,6 +68,7 @@ public:
         Check check = Check::None;
         ReplyOwner owner;
         Check asks = Check::None; // the check it is the question of (sent right after `asking`)
+        qint64 sentAt = 0;        // when it went out, in ms since 1970 (a word read later names it)
     };
 
     explicit OpenRequests(Rules rules, QObject* parent = nullptr);

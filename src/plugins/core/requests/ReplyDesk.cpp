@@ -78,11 +78,18 @@ ReplyDesk::Taken ReplyDesk::answer(quint8 type, quint8 cmd, const Match& match, 
     case OpenRequests::Answer::Late:
         emit openChanged();
         if (malformed) {
-            // It came for this request and says nothing readable: the request failed.
+            // It came for this request and says nothing readable. What a run state or a record
+            // list shows says what the instrument did: it is asked, and told once, by that
+            // check; any other kind failed.
+            const Check check = m_open.ruleOf(type, cmd).check;
+            const bool checked = check == Check::RunState || check == Check::RecordList;
             FileLogger::LogMessage(
                 FileLogger::Error,
-                QT_TRANSLATE_NOOP("FileLogger", "设备应答不完整，请求失败[类型:%1][指令:%2][长度:%3]"), int(type),
-                wire(type, cmd), m_reply.size());
+                checked ? QT_TRANSLATE_NOOP("FileLogger", "设备应答不完整，正在核对[类型:%1][指令:%2][长度:%3]")
+                        : QT_TRANSLATE_NOOP("FileLogger", "设备应答不完整，请求失败[类型:%1][指令:%2][长度:%3]"),
+                int(type), wire(type, cmd), m_reply.size());
+            if (checked)
+                checkAgain(t.request);
             notify(ReplyOutcome::Malformed, t.request, m_reply);
         } else if (t.answer == OpenRequests::Answer::Late) {
             FileLogger::LogMessage(FileLogger::Warning,
@@ -131,8 +138,8 @@ bool ReplyDesk::waiting(quint8 type, quint8 cmd)
 
 void ReplyDesk::checkAgain(const Request& request)
 {
-    // A question is done with: its next one asks again.
-    if (m_open.ruleOf(request.type, request.cmd).check == Check::None)
+    // A question is done with: its next one asks again. One checked again already is open.
+    if (m_open.ruleOf(request.type, request.cmd).check == Check::None || m_unreadable.contains(request.seq))
         return;
     m_unreadable.insert(request.seq);
     m_open.recheck(request);
@@ -192,14 +199,17 @@ void ReplyDesk::unanswered(const Request& request)
 void ReplyDesk::notify(ReplyOutcome outcome, const Request& request, const QByteArray& reply,
                        const RecordCheck::Finding& finding)
 {
-    // Checked again for an answer too short to read: its end says so.
-    const bool unreadable =
-        (outcome == ReplyOutcome::Settled || outcome == ReplyOutcome::Unknown) && m_unreadable.remove(request.seq);
+    // Checked again for an answer too short to read: its end says so, and so does the answer
+    // itself, whose check follows.
+    const bool unreadable = outcome == ReplyOutcome::Malformed
+                              ? m_unreadable.contains(request.seq)
+                              : (outcome == ReplyOutcome::Settled || outcome == ReplyOutcome::Unknown)
+                                    && m_unreadable.remove(request.seq);
     if (!request.owner.isSet())
         return;
     const ReplyNotice notice{
-        outcome,     request.type, request.cmd, request.sent, QByteArray(reply.constData(), reply.size()),
-        request.seq, finding,      unreadable};
+        outcome,     request.type, request.cmd,    request.sent, QByteArray(reply.constData(), reply.size()),
+        request.seq, finding,      request.sentAt, unreadable};
     // Kept until the link drops: a later list or report that shows otherwise is told (corrected).
     m_words.told(notice, request.owner, m_open.nextSeq());
     m_notices.append(Notice{request.owner, notice});

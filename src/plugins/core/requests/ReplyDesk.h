@@ -22,8 +22,8 @@
 //            and is open once it went;
 //   answer   an answer acts only when the desk says it answers an open request (in time or
 //            late); one that comes during its request's check, or with nothing open, is logged
-//            and left; one too short to read is told Malformed and, for a kind with a check,
-//            checked again (`checkAgain`) as after its wait;
+//            and left; one too short to read is told Malformed and, for a kind checked by the
+//            run state or the record list, checked again (`checkAgain`) as after its wait;
 //   wait     a wait that ran out is told, a kind with a check is checked (`checkNeeded`, asked
 //            through `ask`), a kind settled by quiet waits once more and then ends unknown;
 //   tell     owners are told after the frame that decided it has been parsed (`Frame`), never

@@ -23,8 +23,10 @@
 //              stays open: a kind with a check is checked at once (the run state, the record
 //              list, the card's connection), one without waits one more wait in quiet.
 //   Late       after TimedOut, its own answer came while it was still open.
-//   Malformed  an answer too short for its fields came for it (in time or late): it failed. A
-//              record change is then checked by the record list as after TimedOut.
+//   Malformed  an answer too short for its fields came for it (in time or late). A start, a
+//              stop or a record change is then checked (`unreadable`), by the run state or the
+//              record list as after TimedOut, and its check tells what became of it; any other
+//              failed.
 //   Settled    after TimedOut (or Malformed), the check's answer came first: what it shows (the
 //              run state, the record list) is in place when the owner is told, and says what
 //              became of it. A record change carries what the list shows of it in `finding`.
@@ -35,7 +37,7 @@
 //              what the instrument did is unknown, and the PC keeps what it had.
 //   Cut        the link dropped while it was open: it will never be answered.
 //
-// Every outcome but TimedOut, CheckLost and a record change's Malformed is the last one. After
+// Every outcome but TimedOut, CheckLost and a checked Malformed is the last one. After
 // it, one more may come while the link holds:
 //   Corrected  a later record list or state report shows the instrument otherwise than the
 //              person was told (LastWords.h); `finding` says what it shows, by name.
@@ -50,7 +52,10 @@ struct ReplyNotice
     QByteArray reply;             // the answer's payload, for InTime, Late and Malformed; the check's for Settled
     quint64 seq = 0;              // the request's place in the order of sending
     RecordDoubt::Finding finding; // a record change's, for Settled and CheckLost; what is shown, for Corrected
-    bool unreadable = false;      // Settled: checked for an answer too short to read, not for a time-out
+    qint64 sentAt = 0;            // when the request went out, in ms since 1970
+    // Settled, Unknown: checked for an answer too short to read, not for a time-out; Malformed:
+    // that check follows.
+    bool unreadable = false;
 
     // The first byte of the answer, or -1 when it carried none.
     int result() const { return reply.isEmpty() ? -1 : int(quint8(reply.at(0))); }

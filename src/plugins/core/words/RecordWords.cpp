@@ -46,16 +46,11 @@ LogText RecordWords::late(RecordDoubt::Change change, bool done)
                                        : QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1：设备在超时后报告未删除"));
 }
 
-QString RecordWords::malformedTitle(RecordDoubt::Change change)
-{
-    return change == RecordDoubt::Change::Remark ? tr("修改备注失败") : tr("删除记录失败");
-}
-
 LogText RecordWords::malformed(RecordDoubt::Change change)
 {
     return LogText("RecordWords", change == RecordDoubt::Change::Remark
-                                      ? QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1 失败：设备应答不完整")
-                                      : QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1 失败：设备应答不完整"));
+                                      ? QT_TRANSLATE_NOOP("RecordWords", "修改记录备注 %1：设备应答不完整，正在核对…")
+                                      : QT_TRANSLATE_NOOP("RecordWords", "删除记录 %1：设备应答不完整，正在核对…"));
 }
 
 RecordWords::Told RecordWords::settled(RecordDoubt::Change change, const RecordDoubt::Finding& f, bool unreadable)
@@ -182,8 +177,6 @@ RecordWords::Told RecordWords::clearAll(const ReplyNotice& n)
         if (n.result() > 0)
             return {clearing, tr("设备在超时后确认已清空所有记录"), Told::Information};
         return {clearing, tr("设备在超时后报告清空记录失败"), Told::Error};
-    case ReplyOutcome::Malformed:
-        return {tr("清空记录失败"), tr("设备应答不完整"), Told::Warning};
     case ReplyOutcome::Settled:
         // What the list of its check shows.
         return settled(RecordDoubt::Change::ClearAll, n.finding, n.unreadable);

@@ -29,8 +29,8 @@ public:
     // A delete's or remark's own answer after its wait, `done` or not; %1 names the record. The
     // log keeps the line as written.
     static LogText late(RecordDoubt::Change change, bool done);
-    // An answer to a delete or remark too short to read: the title, and the line (%1 the record).
-    static QString malformedTitle(RecordDoubt::Change change);
+    // An answer to a delete or remark too short to read, while the list checks it: the status
+    // line (%1 the record); the check's finding is what the person is told.
     static LogText malformed(RecordDoubt::Change change);
     // What a delete's or remark's check found, by `change`: a change the list shows not made is
     // a warning, not a piece of information.
@@ -68,6 +68,7 @@ public:
     static Told clearAllRefused(const QString& reason);
     // Clearing all, answered in its time.
     static Told clearAllAnswered(bool cleared);
-    // Clearing all, every outcome past its wait, or unreadable; nothing for one that tells nothing.
+    // Clearing all, every outcome past its wait; nothing for one that tells nothing (an answer
+    // too short to read is told by its check).
     static Told clearAll(const ReplyNotice& notice);
 };

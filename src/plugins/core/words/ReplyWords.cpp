@@ -1,5 +1,7 @@
 #include "ReplyWords.h"
 
+#include <QDateTime>
+
 QString ReplyWords::timedOut()
 {
     return tr("设备未及时应答，正在核对…");
@@ -10,9 +12,19 @@ QString ReplyWords::refusedWhileOpen(const QString& reason)
     return tr("上一次请求尚未结束（%1），本次未发送").arg(reason);
 }
 
-QString ReplyWords::notDone(const QString& shown)
+QString ReplyWords::pressed(const QString& what, qint64 sentAt)
 {
-    return tr("设备未及时应答，核对结果：%1").arg(shown);
+    return tr("%1 按下的%2").arg(QDateTime::fromMSecsSinceEpoch(sentAt).toString(QStringLiteral("hh:mm:ss")), what);
+}
+
+QString ReplyWords::ofPress(const QString& pressed, const QString& word)
+{
+    return tr("%1：%2").arg(pressed, word);
+}
+
+QString ReplyWords::pressNotDone(const QString& pressed, const QString& shown)
+{
+    return tr("%1未生效：设备未及时应答，核对时设备的状态：%2").arg(pressed, shown);
 }
 
 QString ReplyWords::lateRefused()

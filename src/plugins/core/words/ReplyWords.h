@@ -30,8 +30,12 @@ public:
     static QString timedOut();
     // A press while a request of its kind is open: nothing went out, and why.
     static QString refusedWhileOpen(const QString& reason);
-    // Its check showed it did not take effect; `shown`: what the check found.
-    static QString notDone(const QString& shown);
+    // A request by what was pressed and when (`sentAt`, ms since 1970): "18:50:12 按下的启动回放".
+    static QString pressed(const QString& what, qint64 sentAt);
+    // A word about the press named so (`pressed`), read after it; the same, when its check found
+    // it not done, with what the check found (`shown`).
+    static QString ofPress(const QString& pressed, const QString& word);
+    static QString pressNotDone(const QString& pressed, const QString& shown);
     // Its own answer came after its wait, and refused.
     static QString lateRefused();
     // The request could not be handed to the link.

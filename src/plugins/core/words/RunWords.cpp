@@ -91,7 +91,7 @@ RunWords::Told RunWords::outcome(const ReplyNotice& n, SystemState reported)
     case ReplyOutcome::Late:
         // Its own answer: it answers no command sent since.
         if (n.result() <= 0)
-            return {failedTitle(n.cmd), ReplyWords::lateRefused(), Told::Error};
+            return {failedTitle(n.cmd), ReplyWords::ofPress(pressed(n), ReplyWords::lateRefused()), Told::Error};
         break;
     case ReplyOutcome::Settled: {
         // Settled by the state report of its check, which came with the notice.
@@ -99,12 +99,15 @@ RunWords::Told RunWords::outcome(const ReplyNotice& n, SystemState reported)
         if (DeviceReportDecoder::decodeSyncDeviceState(reinterpret_cast<const uchar*>(n.reply.constData()),
                                                        uint(n.reply.size()), &state))
             reported = SystemState(state.State);
+        // Checked for an answer too short to read: the one word of it.
+        if (n.unreadable)
+            return stateAfterMalformed(n.cmd, reported);
         if (start != running(n.cmd, reported))
-            return {failedTitle(n.cmd), ReplyWords::notDone(stateName(n.cmd, reported)), Told::Error};
+            return {failedTitle(n.cmd), ReplyWords::pressNotDone(pressed(n), stateName(n.cmd, reported)), Told::Error};
         break;
     }
     case ReplyOutcome::CheckLost:
-        return {ReplyWords::stateCheckLostTitle(), ReplyWords::stateCheckLost(title(n.cmd)), Told::Warning};
+        return {ReplyWords::stateCheckLostTitle(), ReplyWords::stateCheckLost(pressed(n)), Told::Warning};
     case ReplyOutcome::Corrected:
         return ReplyWords::corrected(n);
     default:
@@ -112,10 +115,19 @@ RunWords::Told RunWords::outcome(const ReplyNotice& n, SystemState reported)
     }
     // Told it was being checked: it took effect after all.
     if (isPlayback(n.cmd))
-        return {title(n.cmd), start ? tr("设备在响应超时后已开始回放") : tr("设备在响应超时后已停止回放"),
+        return {title(n.cmd),
+                ReplyWords::ofPress(pressed(n),
+                                    start ? tr("设备在响应超时后已开始回放") : tr("设备在响应超时后已停止回放")),
                 Told::Information};
-    return {title(n.cmd), start ? tr("设备在响应超时后已开始采集/转发") : tr("设备在响应超时后已停止采集/转发"),
+    return {title(n.cmd),
+            ReplyWords::ofPress(pressed(n),
+                                start ? tr("设备在响应超时后已开始采集/转发") : tr("设备在响应超时后已停止采集/转发")),
             Told::Information};
+}
+
+QString RunWords::pressed(const ReplyNotice& n)
+{
+    return ReplyWords::pressed(title(n.cmd), n.sentAt);
 }
 
 RunWords::Told RunWords::answered(quint8 cmd, bool done)

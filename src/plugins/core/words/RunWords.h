@@ -33,8 +33,9 @@ public:
     // Its answer in time: a refusal is told, a start or stop done is not.
     static Told answered(quint8 cmd, bool done);
     // What every outcome tells, in time (`answered`) or past its wait, beside the run state last
-    // reported (read when a check's report cannot be). Nothing for one that tells nothing:
-    // answered unreadably (`stateAfterMalformed`), unanswered or cut by a drop.
+    // reported (read when a check's report cannot be). A word past the wait names the press it
+    // is about, and a check's finding as of the check, never as the state now. Nothing for one that tells nothing:
+    // answered unreadably (its check tells), unanswered or cut by a drop.
     static Told outcome(const ReplyNotice& notice, SystemState reported);
     // An answer too short to read, once the state report asked after it shows `state`.
     static Told stateAfterMalformed(quint8 cmd, SystemState state);
@@ -49,6 +50,9 @@ public:
     static QString quitQuestion(SystemState state);
 
 private:
+    // What the person pressed, by name and when: a word read after a later press is not taken
+    // for that one's.
+    static QString pressed(const ReplyNotice& notice);
     static QString stateName(quint8 cmd, SystemState state);
     static QString failedTitle(quint8 cmd);
 };

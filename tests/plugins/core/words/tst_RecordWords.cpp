@@ -31,8 +31,9 @@ private slots:
         QTest::newRow("late without a result byte: not taken as cleared")
             << ReplyOutcome::Late << QByteArray() << error << "清空所有记录"
             << "设备在超时后报告清空记录失败";
-        QTest::newRow("unreadable") << ReplyOutcome::Malformed << QByteArray() << warn << "清空记录失败"
-                                    << "设备应答不完整";
+        // Its check tells it, once.
+        QTest::newRow("unreadable: told by its check, not here")
+            << ReplyOutcome::Malformed << QByteArray() << int(RecordWords::Told::None) << QString() << QString();
         QTest::newRow("settled by its list") << ReplyOutcome::Settled << QByteArray() << info << "清空所有记录"
                                              << "设备未及时应答，已重新获取记录列表：\n所有记录已清空";
         QTest::newRow("its list lost") << ReplyOutcome::CheckLost << QByteArray() << warn << "核对记录失败"

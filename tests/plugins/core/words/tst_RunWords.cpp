@@ -53,28 +53,28 @@ private slots:
             << "设备未及时应答，正在核对…";
         QTest::newRow("late, done") << stop << ReplyOutcome::Late << QByteArray(1, '\1') << none << info
                                     << "停止采集/转发"
-                                    << "设备在响应超时后已停止采集/转发";
+                                    << "18:50:12 按下的停止采集/转发：设备在响应超时后已停止采集/转发";
         QTest::newRow("late, refused") << play << ReplyOutcome::Late << QByteArray(1, '\0') << none << error
                                        << "启动回放失败"
-                                       << "设备在响应超时后报告失败";
+                                       << "18:50:12 按下的启动回放：设备在响应超时后报告失败";
         QTest::newRow("late, no result byte: not taken as done")
             << stopPlay << ReplyOutcome::Late << QByteArray() << none << error << "停止回放失败"
-            << "设备在响应超时后报告失败";
+            << "18:50:12 按下的停止回放：设备在响应超时后报告失败";
         QTest::newRow("settled: forwarding counts as a started collection")
             << start << ReplyOutcome::Settled << QByteArray() << SystemState::Forwarding << info << "启动采集/转发"
-            << "设备在响应超时后已开始采集/转发";
+            << "18:50:12 按下的启动采集/转发：设备在响应超时后已开始采集/转发";
         QTest::newRow("settled: the check's own report, not the one before")
             << start << ReplyOutcome::Settled << idleReport << SystemState::Collecting << error << "启动采集/转发失败"
-            << "设备未及时应答，核对结果：空闲中";
+            << "18:50:12 按下的启动采集/转发未生效：设备未及时应答，核对时设备的状态：空闲中";
         QTest::newRow("settled: another page's run is named as other work")
             << play << ReplyOutcome::Settled << QByteArray() << SystemState::Collecting << error << "启动回放失败"
-            << "设备未及时应答，核对结果：其他工作状态";
+            << "18:50:12 按下的启动回放未生效：设备未及时应答，核对时设备的状态：其他工作状态";
         QTest::newRow("settled: a playback stopped")
             << stopPlay << ReplyOutcome::Settled << idleReport << SystemState::Playback << info << "停止回放"
-            << "设备在响应超时后已停止回放";
+            << "18:50:12 按下的停止回放：设备在响应超时后已停止回放";
         QTest::newRow("check lost: named, unknown")
             << play << ReplyOutcome::CheckLost << QByteArray() << none << warn << "核对设备状态失败"
-            << "未能获取设备状态，以下请求的结果未知：\n启动回放";
+            << "未能获取设备状态，以下请求的结果未知：\n18:50:12 按下的启动回放";
         // In time, as every outcome: a refusal is told, a start or stop done is not.
         QTest::newRow("in time, refused")
             << stop << ReplyOutcome::InTime << QByteArray(1, '\0') << none << error << "停止采集/转发失败"
@@ -94,6 +94,8 @@ private slots:
         n.type = quint8(Msg_Type::Collect);
         n.cmd = quint8(cmd);
         n.reply = reply;
+        // Read after a later press, a word names the press it is about.
+        n.sentAt = QDateTime(QDate(2026, 12, 13), QTime(18, 50, 12)).toMSecsSinceEpoch();
         const RunWords::Told told = RunWords::outcome(n, reported);
         QCOMPARE(int(told.tone), tone);
         QTEST(told.title, "title");

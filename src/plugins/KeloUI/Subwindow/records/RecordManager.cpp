@@ -804,20 +804,19 @@ ReplyOwner RecordManager::replyOwner()
 
 void RecordManager::onRecordChangeMalformed(const ReplyNotice& notice)
 {
-    // An answer that came for this change and says nothing readable: it failed, by name, and
-    // the list checks what the instrument did.
+    // An answer that came for this change and says nothing readable: the list fetched now says
+    // what the instrument did, and its finding is the one word of it. Meanwhile the line says so.
     const RecordCheck::Doubt d = RecordCheck::ofRequest(notice.cmd, notice.request);
     // The log keeps the line as written; the person reads it in the interface's language.
-    const QString text = RecordWords::malformed(d.change).arg(RecordText::name(d.name)).translated();
-    FileLogger::LogMessage(FileLogger::Error, RecordWords::malformed(d.change).arg(Record::logName(d.name)));
-    ui->lab_status->setText(text);
-    m_statusHeld = true;
-    QString shown = text;
+    QString text = RecordWords::malformed(d.change).arg(RecordText::name(d.name)).translated();
+    FileLogger::LogMessage(FileLogger::Warning, RecordWords::malformed(d.change).arg(Record::logName(d.name)));
     if (!m_deleteQueue.isEmpty())
-        shown += QLatin1Char('\n') + RecordWords::checkingRest(m_deleteQueue.size());
+        text += QLatin1Char(' ') + RecordWords::checkingRest(m_deleteQueue.size());
     else
         endWait();
-    MessageDialog::ShowMessage(RecordWords::malformedTitle(d.change), shown, kWarning);
+    ui->lab_status->setText(text);
+    m_statusHeld = true;
+    UpdateButtonState();
 }
 
 void RecordManager::onReplyTimedOut(uchar type, uchar cmd)

@@ -1,6 +1,5 @@
 #include "RunCommandReplies.h"
 #include "MessageDialog.h"
-#include <FileLogger.h>
 #include <ProtocolManager.h>
 #include <RunWords.h>
 
@@ -67,11 +66,6 @@ void RunCommandReplies::tell(const ReplyNotice& n)
         else
             m_stopEnded();
     }
-    if (n.outcome == ReplyOutcome::Malformed && !m_malformed.contains(n.cmd))
-        // Told with what the state report asked for after it shows.
-        m_malformed << n.cmd;
-    if (n.outcome == ReplyOutcome::Late && n.result() <= 0)
-        FileLogger::LogMessage(FileLogger::Warning, RunWords::lateRefusedLog(n.cmd));
     MessageDialog::ShowWord(RunWords::outcome(n, m_reported));
     // Told, the request may have ended: a control held for it is let go.
     m_held.release();
@@ -80,6 +74,4 @@ void RunCommandReplies::tell(const ReplyNotice& n)
 void RunCommandReplies::stateReported(SystemState state)
 {
     m_reported = state;
-    for (quint8 cmd : std::exchange(m_malformed, QList<quint8>()))
-        MessageDialog::ShowWord(RunWords::stateAfterMalformed(cmd, state));
 }

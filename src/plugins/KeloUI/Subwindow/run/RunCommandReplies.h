@@ -42,7 +42,7 @@ public:
     bool refused(quint8 code) const;
     // The command could not be handed to the link: the person is told so.
     static void notSent(quint8 code);
-    // A state report came: a command answered unreadably is told what it shows.
+    // A state report came: what a check whose report cannot be read is told beside.
     void stateReported(SystemState state);
 
 private:
@@ -53,6 +53,5 @@ private:
     std::function<void()> m_startEnded;
     std::function<void()> m_stopEnded;
     HeldControls m_held;                        // controls held off while their kind is open
-    QList<quint8> m_malformed;                  // the commands answered unreadably
     SystemState m_reported = SystemState::Idle; // what the last state report showed
 };

@@ -813,12 +813,14 @@ private slots:
             << QStringList{"删除记录|设备未及时应答，正在核对…",
                            "核对记录失败|未能获取记录列表，以下请求的结果未知：\n删除记录 20240101120000",
                            "删除记录|" + listed + "20240101120000 仍在设备上"};
-        // The list fetched after it shows the delete done: the person is told so.
-        QTest::newRow("delete A answered malformed: failed, by name")
+        // The list fetched after it shows the change done: that is the one word of it.
+        QTest::newRow("delete A answered malformed: one word, by its check")
             << "delete"
+            << "malformed" << QStringList{"删除记录|设备应答不完整，已重新获取记录列表：\n20240101120000 已删除"};
+        QTest::newRow("remark of A answered malformed: one word, by its check")
+            << "remark"
             << "malformed"
-            << QStringList{"删除记录失败|删除记录 20240101120000 失败：设备应答不完整",
-                           "删除记录|设备应答不完整，已重新获取记录列表：\n20240101120000 已删除"};
+            << QStringList{"修改记录备注|设备应答不完整，已重新获取记录列表：\n20240101120000 备注已修改"};
     }
     void changeWithoutItsOwnAnswerCostsOneCheck()
     {

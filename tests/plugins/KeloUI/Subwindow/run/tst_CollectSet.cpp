@@ -630,6 +630,11 @@ private slots:
             << "lost, start at once, check lost"
             << "启动采集/转发"
             << "设备未及时应答，正在核对…" << quint8(1);
+        // What the checks tell of A may be read after B, pressed next, runs: each word names A.
+        QTest::newRow("a lost start's words, read after the next start runs, name the earlier press")
+            << "earlier press, check lost"
+            << "启动采集/转发"
+            << "设备未及时应答，正在核对…" << quint8(1);
         // An error stop in place of the start's result leaves the start unanswered, not the kind.
         QTest::newRow("an error stop for a result, checked: the next start is its own")
             << "error stop, start again"
@@ -685,6 +690,7 @@ private slots:
         pm()->setReplyWaitForTest(wait);
         UiTest::DialogRecorder dialogs;
         QueuedSignalSpy log(FileLogger::instance(), &FileLogger::MessageLogged);
+        const QString beforePress = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
         const quint16 startKind = quint16(quint8(Msg_Type::Collect) << 8 | quint8(Msg_Cmd::StartRecord));
         // The state asked for at the expiry, which settles the start, comes after any late answer
         // to it, as an instrument answering in order sends them.
@@ -744,6 +750,7 @@ private slots:
             QCOMPARE(page->pendingControlCode(), quint8(ControlStartRecord));
         }
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), 1, TestTime::ms(10000));
+        const QString afterPress = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
         QCOMPARE(dialogs.requests[0].title, title);
         QCOMPARE(dialogs.requests[0].text, text);
         // A time-out is not a failure: it is being checked.
@@ -772,8 +779,11 @@ private slots:
             QCOMPARE(child<QComboBox>(*page, "cbx_bitwidth")->isEnabled(), !runs);
             QCOMPARE(countRequests(Msg_Type::Collect, Msg_Cmd::AttenuationPower), 0);
             // Told once what the check found.
-            QCOMPARE(dialogs.texts().mid(1), QStringList{runs ? QStringLiteral("设备在响应超时后已开始采集/转发")
-                                                              : QStringLiteral("设备未及时应答，核对结果：空闲中")});
+            QCOMPARE(
+                dialogs.texts().mid(1),
+                QStringList{runs ? QStringLiteral("hh:mm:ss 按下的启动采集/转发：设备在响应超时后已开始采集/转发")
+                                 : QStringLiteral(
+                                     "hh:mm:ss 按下的启动采集/转发未生效：设备未及时应答，核对时设备的状态：空闲中")});
         }
         if (fault.startsWith("settled")) {
             const bool runs = fault == "settled running";
@@ -783,8 +793,10 @@ private slots:
             QCOMPARE(RunStatus::CurrentStatus(), runs ? SystemState::Collecting : SystemState::Idle);
             // Told once what the check found.
             QCOMPARE(dialogs.requests.size(), 2);
-            QCOMPARE(dialogs.requests[1].text, runs ? QStringLiteral("设备在响应超时后已开始采集/转发")
-                                                    : QStringLiteral("设备未及时应答，核对结果：空闲中"));
+            QCOMPARE(
+                dialogs.requests[1].text,
+                runs ? QStringLiteral("hh:mm:ss 按下的启动采集/转发：设备在响应超时后已开始采集/转发")
+                     : QStringLiteral("hh:mm:ss 按下的启动采集/转发未生效：设备未及时应答，核对时设备的状态：空闲中"));
             QCOMPARE(dialogs.requests[1].type, runs ? 3 : 1);
         }
         if (fault == "settled idle, runs after") {
@@ -819,7 +831,7 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), 3, TestTime::ms(15000));
                 QCOMPARE(dialogs.requests[2].title, QStringLiteral("核对设备状态失败"));
                 QCOMPARE(dialogs.requests[2].text,
-                         QStringLiteral("未能获取设备状态，以下请求的结果未知：\n启动采集/转发"));
+                         QStringLiteral("未能获取设备状态，以下请求的结果未知：\nhh:mm:ss 按下的启动采集/转发"));
                 QCOMPARE(startButton(*page)->toolTip(), QStringLiteral("正在核对…"));
             }
             // Its check settles it; the next start answered at once is then its own.
@@ -838,7 +850,8 @@ private slots:
             QCOMPARE(startButton(*page)->toolTip(), QStringLiteral("正在核对…"));
             QTRY_VERIFY_WITH_TIMEOUT(stopButton(*page)->isEnabled(), TestTime::ms(15000));
             QCOMPARE(RunStatus::CurrentStatus(), SystemState::Collecting);
-            QCOMPARE(dialogs.texts().mid(2), QStringList{"设备在响应超时后已开始采集/转发"});
+            QCOMPARE(dialogs.texts().mid(2),
+                     QStringList{"hh:mm:ss 按下的启动采集/转发：设备在响应超时后已开始采集/转发"});
             return;
         }
         if (fault.startsWith("ran")) {
@@ -849,11 +862,30 @@ private slots:
             QCOMPARE(countRequests(Msg_Type::Collect, Msg_Cmd::StartRecord), 1);
             QTRY_VERIFY_WITH_TIMEOUT(stopButton(*page)->isEnabled(), TestTime::ms(15000));
             QCOMPARE(RunStatus::CurrentStatus(), SystemState::Collecting);
-            QCOMPARE(dialogs.texts().mid(2), QStringList{"设备在响应超时后已开始采集/转发"});
+            QCOMPARE(dialogs.texts().mid(2),
+                     QStringList{"hh:mm:ss 按下的启动采集/转发：设备在响应超时后已开始采集/转发"});
             stopButton(*page)->click();
             QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Idle, TestTime::ms(10000));
             QVERIFY(UiTest::waitQuiet(*m_sim));
-            QCOMPARE(dialogs.texts().mid(2), QStringList{"设备在响应超时后已开始采集/转发"});
+            QCOMPARE(dialogs.texts().mid(2),
+                     QStringList{"hh:mm:ss 按下的启动采集/转发：设备在响应超时后已开始采集/转发"});
+        }
+        if (fault == "earlier press, check lost") {
+            // Told unknown, then checked again: A did not start. B, pressed then, runs at once.
+            collect()->faults().silent = false;
+            QTRY_VERIFY_WITH_TIMEOUT(startButton(*page)->isEnabled(), TestTime::ms(15000));
+            QSignalSpy results(pm(), &ProtocolManager::ControlResult);
+            startButton(*page)->click();
+            QVERIFY(UiTest::waitCount(results, 1));
+            QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Collecting, TestTime::ms(10000));
+            QVERIFY(roundTrip());
+            QCOMPARE(dialogs.texts().mid(1),
+                     (QStringList{"未能获取设备状态，以下请求的结果未知：\nhh:mm:ss 按下的启动采集/转发",
+                                  "hh:mm:ss 按下的启动采集/转发未生效：设备未及时应答，核对时设备的状态：空闲中"}));
+            // Both name the time A was pressed, not B's.
+            QCOMPARE(dialogs.pressTimes.size(), 2);
+            for (const QString& at : qAsConst(dialogs.pressTimes))
+                QVERIFY2(at >= beforePress && at <= afterPress, qPrintable(at));
         }
         if (fault == "late refusal, start again") {
             QTRY_VERIFY_WITH_TIMEOUT(!LinkTest::logMessages(log, FileLogger::Warning)
@@ -871,7 +903,8 @@ private slots:
                                      TestTime::ms(5000));
             QCOMPARE(RunStatus::CurrentStatus(), SystemState::Collecting);
             // The first start's check is told once; the second start says nothing more.
-            QCOMPARE(dialogs.texts().mid(1), QStringList{"设备未及时应答，核对结果：空闲中"});
+            QCOMPARE(dialogs.texts().mid(1),
+                     QStringList{"hh:mm:ss 按下的启动采集/转发未生效：设备未及时应答，核对时设备的状态：空闲中"});
         }
     }
 
@@ -881,12 +914,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("late");  // done at once, answered after the state report
         QTest::addColumn<bool>("again"); // the stop is lost on its way; pressed again during its check
-        QTest::newRow("instrument refuses") << false << "设备上报失败" << false << false;
-        QTest::newRow("no reply") << true << "设备未及时应答，正在核对…" << false << false;
+        QTest::addColumn<bool>("cut");   // done, and answered too short to read
+        QTest::newRow("instrument refuses") << false << "设备上报失败" << false << false << false;
+        QTest::newRow("no reply") << true << "设备未及时应答，正在核对…" << false << false << false;
         QTest::newRow("no reply before the state report, which shows it stopped: told stopped")
-            << false << "设备未及时应答，正在核对…" << true << false;
+            << false << "设备未及时应答，正在核对…" << true << false << false;
         QTest::newRow("a lost stop pressed again during its check: not sent, told why, still running")
-            << false << "设备未及时应答，正在核对…" << false << true;
+            << false << "设备未及时应答，正在核对…" << false << true << false;
+        // Told once, by the state report asked after it.
+        QTest::newRow("a stop done and answered too short to read: one word, stopped")
+            << false << "设备应答不完整，已查询设备状态：空闲中" << false << false << true;
     }
     void stopRefusedOrUnansweredKeepsTheRun()
     {
@@ -894,6 +931,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, late);
         QFETCH(bool, again);
+        QFETCH(bool, cut);
         auto page = UiTest::connectedPage<CollectSet>(*m_sim, UiTest::AsMainWindow);
         QVERIFY(page);
         pm()->setReplyWaitForTest(TestTime::ms(300));
@@ -912,6 +950,8 @@ private slots:
             QVERIFY(m_sim->setKindFault(QStringLiteral("lose:3:%1").arg(int(Msg_Cmd::StopRecord))));
             m_sim->faults().lateMs[quint16(quint8(Msg_Type::System) << 8 | quint8(Msg_Cmd::DeviceState))] =
                 TestTime::ms(2000);
+        } else if (cut) {
+            m_sim->faults().malformedReplies[quint16(quint8(Msg_Type::Collect) << 8 | quint8(Msg_Cmd::StopRecord))] = 1;
         } else {
             (silent ? collect()->faults().silent : collect()->faults().refuse) = true;
         }
@@ -919,15 +959,24 @@ private slots:
         QVERIFY(!stopButton(*page)->isEnabled());
         // A quick check may tell its finding right after the time-out.
         QTRY_VERIFY_WITH_TIMEOUT(dialogs.requests.size() >= 1, TestTime::ms(10000));
-        QCOMPARE(dialogs.requests[0].title,
-                 silent || late || again ? QStringLiteral("停止采集/转发") : QStringLiteral("停止采集/转发失败"));
+        QCOMPARE(dialogs.requests[0].title, silent || late || again || cut ? QStringLiteral("停止采集/转发")
+                                                                           : QStringLiteral("停止采集/转发失败"));
         QCOMPARE(dialogs.requests[0].text, text);
+        if (cut) {
+            QCOMPARE(dialogs.requests[0].type, 3);
+            QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Idle, TestTime::ms(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(startButton(*page)->isEnabled(), TestTime::ms(5000));
+            QVERIFY(UiTest::waitQuiet(*m_sim));
+            QCOMPARE(dialogs.requests.size(), 1);
+            return;
+        }
         if (late) {
             QSignalSpy state(pm(), &ProtocolManager::UpdateDeviceState);
             QVERIFY(UiTest::waitCount(state, 1));
             QCOMPARE(RunStatus::CurrentStatus(), SystemState::Idle);
             QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), 2, TestTime::ms(5000));
-            QCOMPARE(dialogs.requests[1].text, QStringLiteral("设备在响应超时后已停止采集/转发"));
+            QCOMPARE(dialogs.requests[1].text,
+                     QStringLiteral("hh:mm:ss 按下的停止采集/转发：设备在响应超时后已停止采集/转发"));
             QVERIFY(startButton(*page)->isEnabled());
             return;
         }
@@ -941,7 +990,8 @@ private slots:
             QSignalSpy state(pm(), &ProtocolManager::UpdateDeviceState);
             QVERIFY(UiTest::waitCount(state, 1));
             QVERIFY(roundTrip());
-            QCOMPARE(dialogs.texts().mid(2), QStringList{"设备未及时应答，核对结果：采集中"});
+            QCOMPARE(dialogs.texts().mid(2),
+                     QStringList{"hh:mm:ss 按下的停止采集/转发未生效：设备未及时应答，核对时设备的状态：采集中"});
         }
         QCOMPARE(RunStatus::CurrentStatus(), SystemState::Collecting);
         QVERIFY(!startButton(*page)->isEnabled());

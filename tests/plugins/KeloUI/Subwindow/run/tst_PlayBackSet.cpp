@@ -378,14 +378,16 @@ private slots:
             QCOMPARE(RunStatus::CurrentStatus(), SystemState::Idle);
             QVERIFY(!stopButton()->isEnabled() && startButton()->isEnabled());
             // The check told what it found, once.
-            QCOMPARE(dialogs.texts().mid(1), QStringList{"设备未及时应答，核对结果：空闲中"});
+            QCOMPARE(dialogs.texts().mid(1),
+                     QStringList{"hh:mm:ss 按下的启动回放未生效：设备未及时应答，核对时设备的状态：空闲中"});
         }
         if (fault == LateStart) {
             QSignalSpy state(pm(), &ProtocolManager::UpdateDeviceState);
             QVERIFY(UiTest::waitCount(state, 1));
             QCOMPARE(RunStatus::CurrentStatus(), SystemState::Playback);
             QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), 2, TestTime::ms(5000));
-            QCOMPARE(dialogs.requests.at(1).text, QStringLiteral("设备在响应超时后已开始回放"));
+            QCOMPARE(dialogs.requests.at(1).text,
+                     QStringLiteral("hh:mm:ss 按下的启动回放：设备在响应超时后已开始回放"));
             QCOMPARE(dialogs.requests.at(1).type, int(MessageDialog::MessageType::Information));
             QCOMPARE(results.size(), 0);
         }
@@ -401,7 +403,7 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), 3, TestTime::ms(15000));
                 QCOMPARE(dialogs.requests.at(2).title, QStringLiteral("核对设备状态失败"));
                 QCOMPARE(dialogs.requests.at(2).text,
-                         QStringLiteral("未能获取设备状态，以下请求的结果未知：\n启动回放"));
+                         QStringLiteral("未能获取设备状态，以下请求的结果未知：\nhh:mm:ss 按下的启动回放"));
                 QCOMPARE(startButton()->toolTip(), QStringLiteral("正在核对…"));
             }
             // The check, asked until a report comes, settles it: the next start is its own.
