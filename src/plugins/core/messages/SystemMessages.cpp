@@ -238,12 +238,14 @@ void SystemMessages::parseSetIp(uchar cmd, const uchar* payload, uint length)
     const OpenRequests::Match match =
         length >= 5 ? OpenRequests::startsWith(QByteArray(reinterpret_cast<const char*>(payload) + 1, 4))
                     : OpenRequests::Match();
-    QByteArray sent;
-    if (!m_port.desk().asked(quint8(Msg_Type::System), cmd, &sent, match,
-                             !MessagePort::hasLength(Msg_Type::System, cmd, length, 1)))
+    const bool malformed = !MessagePort::hasLength(Msg_Type::System, cmd, length, 1);
+    const OpenRequests::Taken t = m_port.desk().answer(quint8(Msg_Type::System), cmd, match, malformed);
+    const QString address = addressAsked(t.request.sent);
+    if (t.answer == OpenRequests::Answer::Late && !malformed && payload[0] == 0)
+        FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "修改设备IP失败（超时后应答）：%1"),
+                               address);
+    if (t.answer != OpenRequests::Answer::InTime || malformed)
         return;
-    const QString address =
-        sent.size() >= 4 ? FrameBytes::ipToText(qFromLittleEndian<quint32>(sent.constData())) : QString();
     if (payload[0] != 0) {
         FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "修改设备IP成功，重启设备后生效"));
         emit SetIPSuccess(true, address);
@@ -251,6 +253,11 @@ void SystemMessages::parseSetIp(uchar cmd, const uchar* payload, uint length)
         FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "修改设备IP失败"));
         emit SetIPSuccess(false, address);
     }
+}
+
+QString SystemMessages::addressAsked(const QByteArray& sent)
+{
+    return sent.size() >= 4 ? FrameBytes::ipToText(qFromLittleEndian<quint32>(sent.constData())) : QString();
 }
 
 void SystemMessages::parseAskTimeout(const uchar* payload, uint length)

@@ -47,6 +47,8 @@ public:
     void SetTime(uint secondsSinceEpoch);
     void AutoSetTimeCmd(bool on);
     bool SetIPCmd(const QString& address, const QString& netmask, const QString& gateway, const ReplyOwner& owner);
+    // The address a network change sent (its first four bytes); empty when it holds none.
+    static QString addressAsked(const QByteArray& sent);
     void SetCustomFreqCmd(ushort band, uint hertz);
     // The round's place in the order of sending, 0 when it was not sent.
     quint64 DeviceCheck(bool automatic, const ReplyOwner& owner);

@@ -404,6 +404,13 @@ bool ProtocolManager::SetFtpIniFile(QString host, QString user, QString password
     return FtpIniFile::put(host, user, password, path, content, encrypted, port);
 }
 
+QString ProtocolManager::addressAsked(const ReplyNotice& notice)
+{
+    if (Msg_Type(notice.type) != Msg_Type::System || Msg_Cmd(notice.cmd) != Msg_Cmd::SetIP)
+        return QString();
+    return SystemMessages::addressAsked(notice.request);
+}
+
 // ---- device-configuration store -------------------------------------------------------------
 
 QStringList ProtocolManager::configValues(const ReplyNotice& notice)

@@ -163,6 +163,8 @@ public:
     {
         return m_system->SetIPCmd(address, netmask, gateway, owner);
     }
+    // The address a network change asked for; empty for a notice of another request.
+    static QString addressAsked(const ReplyNotice& notice);
     void SetCustomFreqCmd(ushort band, uint hertz) { m_system->SetCustomFreqCmd(band, hertz); }
     // An automatic check (one the program makes on its own) is told apart in its results.
     // The round's place in the order of sending (`ReplyNotice::seq`), 0 when it was not sent.

@@ -59,6 +59,27 @@ struct ReplyNotice
 
     // The first byte of the answer, or -1 when it carried none.
     int result() const { return reply.isEmpty() ? -1 : int(quint8(reply.at(0))); }
+
+    // What the outcome is to whoever shows it; the words are the words units' (core/words).
+    // Its own answer came, in its time or after it.
+    bool answeredInTime() const { return outcome == ReplyOutcome::InTime; }
+    bool answeredLate() const { return outcome == ReplyOutcome::Late; }
+    // Its wait ran out: what became of it is checked (a question has left).
+    bool timedOut() const { return outcome == ReplyOutcome::TimedOut; }
+    // An answer came for it that says nothing readable.
+    bool unreadableAnswer() const { return outcome == ReplyOutcome::Malformed; }
+    // Not known yet: what sent it stands as before it went, until its check or its own late
+    // answer tells.
+    bool unconfirmed() const { return timedOut() || (unreadableAnswer() && unreadable); }
+    // Its check told what became of it, or that it could not tell yet (`checkLost`).
+    bool checked() const { return outcome == ReplyOutcome::Settled || checkLost(); }
+    bool checkLost() const { return outcome == ReplyOutcome::CheckLost; }
+    // The link dropped with it open.
+    bool cut() const { return outcome == ReplyOutcome::Cut; }
+    // A later list or report showed otherwise than was told of it.
+    bool corrected() const { return outcome == ReplyOutcome::Corrected; }
+    // Nothing more is told of it but a correction: it ended.
+    bool ended() const { return !unconfirmed() && !checkLost(); }
 };
 
 class ReplyOwner

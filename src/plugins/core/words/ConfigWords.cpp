@@ -99,6 +99,11 @@ ConfigWords::Told ConfigWords::networkChange(const ReplyNotice& n, const QString
     }
 }
 
+bool ConfigWords::networkChangeTaken(const ReplyNotice& n)
+{
+    return n.outcome == ReplyOutcome::Late && n.result() > 0;
+}
+
 ConfigWords::Told ConfigWords::networkChanged()
 {
     return {tr("提示"), tr("修改设备IP成功，重启设备后生效"), Told::Information};

@@ -31,6 +31,8 @@ public:
     static Told customBandsNotSent();
     // A network change to `address`, past its wait (late, unanswered, unreadable).
     static Told networkChange(const ReplyNotice& notice, const QString& address);
+    // Whether the instrument took the address after the wait: the PC then follows it.
+    static bool networkChangeTaken(const ReplyNotice& notice);
     // One taken in its time; one pressed while one is open (`reason`); one not sent.
     static Told networkChanged();
     static Told networkChangeRefused(const QString& reason);

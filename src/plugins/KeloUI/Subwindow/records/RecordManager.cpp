@@ -350,7 +350,7 @@ void RecordManager::showFinding(const ReplyNotice& n)
 {
     // The person was told the change is being checked, for want of an answer or for one too short
     // to read: the list fetched since says what became of it, or could not be fetched.
-    if (n.outcome == ReplyOutcome::CheckLost) {
+    if (n.checkLost()) {
         // The list is asked again; until it is in, the line says the check failed. The records
         // of a sequence after this one stay unsent: what became of this one is not known.
         const QString text = RecordWords::told(n.finding) + RecordWords::unsent(unsentDeletes());
@@ -785,19 +785,19 @@ ReplyOwner RecordManager::replyOwner()
 {
     return ReplyOwner(this, [this](const ReplyNotice& n) {
         const bool records = Msg_Type(n.type) == Msg_Type::RecordedManager;
-        if (n.outcome == ReplyOutcome::InTime && records && Msg_Cmd(n.cmd) == Msg_Cmd::DeleteRecordInfo)
+        if (n.answeredInTime() && records && Msg_Cmd(n.cmd) == Msg_Cmd::DeleteRecordInfo)
             deleteAnswered(n.result());
-        else if (n.outcome == ReplyOutcome::InTime && records && Msg_Cmd(n.cmd) == Msg_Cmd::ChangeRecordNote)
+        else if (n.answeredInTime() && records && Msg_Cmd(n.cmd) == Msg_Cmd::ChangeRecordNote)
             noteAnswered(n.result());
-        else if (n.outcome == ReplyOutcome::TimedOut)
+        else if (n.timedOut())
             onReplyTimedOut(n.type, n.cmd);
-        else if (n.outcome == ReplyOutcome::Late)
-            onLateReply(n.type, n.cmd, n.request, n.reply);
-        else if (n.outcome == ReplyOutcome::Malformed && records)
+        else if (n.answeredLate() && records)
+            onLateReply(n);
+        else if (n.unreadableAnswer() && records)
             onRecordChangeMalformed(n);
-        else if ((n.outcome == ReplyOutcome::Settled || n.outcome == ReplyOutcome::CheckLost) && records)
+        else if (n.checked() && records)
             showFinding(n);
-        else if (n.outcome == ReplyOutcome::Corrected)
+        else if (n.corrected())
             showCorrection(n);
     });
 }
@@ -852,28 +852,22 @@ void RecordManager::onReplyTimedOut(uchar type, uchar cmd)
     UpdateButtonState();
 }
 
-void RecordManager::onLateReply(uchar type, uchar cmd, const QByteArray& request, const QByteArray& reply)
+void RecordManager::onLateReply(const ReplyNotice& n)
 {
     // A clearing is the settings page's own; its late success has the list fetched again.
-    if (Msg_Type(type) != Msg_Type::RecordedManager || reply.isEmpty())
+    const quint8 cmd = n.cmd;
+    if (n.result() < 0 || (Msg_Cmd(cmd) != Msg_Cmd::DeleteRecordInfo && Msg_Cmd(cmd) != Msg_Cmd::ChangeRecordNote))
         return;
-    if (request.size() < 4)
-        return;
-    const QString name = RecordText::name(qFromLittleEndian<quint32>(request.constData()));
-    const bool done = reply.at(0) == 0;
-    if (done && Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo)
-        RecordAssist::instance()->recordsGone({qFromLittleEndian<quint32>(request.constData())});
-    if (Msg_Cmd(cmd) != Msg_Cmd::DeleteRecordInfo && Msg_Cmd(cmd) != Msg_Cmd::ChangeRecordNote)
-        return;
-    const RecordCheck::Change change =
-        Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo ? RecordCheck::Change::Delete : RecordCheck::Change::Remark;
-    const QString title = RecordWords::title(change);
-    const QString text = RecordWords::late(change, done).arg(name).translated();
+    const RecordCheck::Doubt asked = RecordCheck::ofRequest(cmd, n.request);
+    const bool done = n.result() == 0;
+    if (done && asked.change == RecordCheck::Change::Delete)
+        RecordAssist::instance()->recordsGone({asked.name});
+    const QString title = RecordWords::title(asked.change);
+    const QString text = RecordWords::late(asked.change, done).arg(RecordText::name(asked.name)).translated();
     // The person was told it is being checked: its own answer tells how it went, once, and the
     // list is fetched again to show it.
-    FileLogger::LogMessage(
-        done ? FileLogger::Info : FileLogger::Warning,
-        RecordWords::late(change, done).arg(Record::logName(qFromLittleEndian<quint32>(request.constData()))));
+    FileLogger::LogMessage(done ? FileLogger::Info : FileLogger::Warning,
+                           RecordWords::late(asked.change, done).arg(Record::logName(asked.name)));
     const bool sequence = Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo && !m_deleteQueue.isEmpty();
     QString shown = text;
     if (!done && sequence) {

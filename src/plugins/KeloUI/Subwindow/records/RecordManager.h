@@ -106,7 +106,7 @@ private:
     void showCorrection(const ReplyNotice& notice);
     void showFinding(const ReplyNotice& notice);
     void onReplyTimedOut(uchar type, uchar cmd);
-    void onLateReply(uchar type, uchar cmd, const QByteArray& request, const QByteArray& reply);
+    void onLateReply(const ReplyNotice& notice);
     void onLinkState(bool up);
     // The wait ended without a result: nothing more goes out for it, and a transfer whose start
     // was not confirmed (still preparing, or `transferStart`) is stopped.

@@ -58,7 +58,7 @@ void RunCommandReplies::notSent(quint8 code)
 void RunCommandReplies::tell(const ReplyNotice& n)
 {
     const bool start = quint8(n.cmd + 1) == m_startCode;
-    if (n.outcome == ReplyOutcome::TimedOut || n.outcome == ReplyOutcome::Malformed) {
+    if (n.unconfirmed()) {
         // Not yet known: the page is laid out as before the command, its control held, until
         // the state report asked for now, or its own late answer, tells how it went.
         if (start)

@@ -194,8 +194,7 @@ void SceneManagerForm::on_pushButton_read_clicked()
     // delay's has ended.
     const quint32 doppler = read.doppler;
     ProtocolManager::instance()->SetTranspondDelay(int(read.delay), ReplyOwner(this, [doppler](const ReplyNotice& n) {
-                                                       if (n.outcome != ReplyOutcome::TimedOut
-                                                           && n.outcome != ReplyOutcome::Cut)
+                                                       if (n.ended() && !n.cut())
                                                            ProtocolManager::instance()->SetDopplerValue(doppler);
                                                    }));
     if (m_collect)

@@ -581,15 +581,15 @@ ReplyOwner SystemSet2::replyOwner()
         const bool check = Msg_Type(n.type) == Msg_Type::System && Msg_Cmd(n.cmd) == Msg_Cmd::DeviceCheck;
         if (clear) {
             const ReplyWords::Told told = RecordWords::clearAll(n);
-            if (n.outcome == ReplyOutcome::CheckLost)
+            if (n.checkLost())
                 // The list is asked again; the figures wait for what it shows.
                 MessageDialog::ShowWord(told);
             else if (!told.isEmpty())
                 // Told it, the figures it left are asked for again.
                 endClearAll(told);
-        } else if (check && (n.outcome == ReplyOutcome::TimedOut || n.outcome == ReplyOutcome::Cut))
-            endCheck(n.seq, n.outcome == ReplyOutcome::Cut);
-        else if (ip && n.request.size() >= 4)
+        } else if (check && (n.timedOut() || n.cut()))
+            endCheck(n.seq, n.cut());
+        else if (ip)
             networkChangeEnded(n);
         if (ip || clear)
             updateHeldButtons();
@@ -599,12 +599,11 @@ ReplyOwner SystemSet2::replyOwner()
 void SystemSet2::networkChangeEnded(const ReplyNotice& n)
 {
     // The address of the request it answers, whatever the fields hold now.
-    const QString address = ProtocolManager::ipInt2String(qFromLittleEndian<quint32>(n.request.constData()));
-    if (n.outcome == ReplyOutcome::Late && n.result() > 0)
+    const QString address = ProtocolManager::addressAsked(n);
+    if (address.isEmpty())
+        return;
+    if (ConfigWords::networkChangeTaken(n))
         takeAddress(address);
-    else if (n.outcome == ReplyOutcome::Late)
-        FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "修改设备IP失败（超时后应答）：%1"),
-                               address);
     MessageDialog::ShowWord(ConfigWords::networkChange(n, address));
 }
 
@@ -777,7 +776,7 @@ void SystemSet2::askRead(int which, const QString& what, DevConfigValue code)
     // hears once what became of the read, when that is known.
     ProtocolManager::instance()->readDeviceValue(
         code, ReplyOwner(this, [this, which, what](const ReplyNotice& n) {
-            if (n.outcome == ReplyOutcome::TimedOut)
+            if (!n.ended())
                 return; // its own answer may still come in the quiet wait
             m_readsAsked.remove(which);
             MessageDialog::ShowWord(ConfigWords::read(n, what,
@@ -1033,8 +1032,8 @@ void SystemSet2::on_pushButton_cst_save_clicked()
     const bool sent = protocol->SetDevConfig(
         DevConfigCodec::group(), keys, values, ReplyOwner(this, [this, summary](const ReplyNotice& n) {
             updateHeldButtons();
-            if (n.outcome == ReplyOutcome::TimedOut || n.outcome == ReplyOutcome::Cut) {
-                if (n.outcome == ReplyOutcome::Cut)
+            if (!n.ended() || n.cut()) {
+                if (n.cut())
                     ui->tab_customfrequency->setEnabled(true);
                 return; // past its wait it stays open in quiet; a link drop is named by the main window
             }
