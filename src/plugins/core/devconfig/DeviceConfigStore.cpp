@@ -65,9 +65,22 @@ void DeviceConfigStore::parse(const uchar* payload, uint length)
     const bool readable = DevConfigCodec::decodeReply(payload, length, &reply, &why);
     if (!readable)
         FileLogger::LogMessage(FileLogger::Error, why);
-    // Without its op it names neither kind.
-    if (length < 1)
+    // Without its op it names neither kind: it fails the one open, if only one is; with both
+    // open it cannot be told whose it is, and each is left to its own answer or its wait.
+    ReplyDesk& desk = m_port.desk();
+    const quint8 type = quint8(Msg_Type::System);
+    if (length < 1) {
+        const bool get = desk.table().isOpen(type, quint8(Msg_Cmd::DevConfig));
+        const bool set = desk.table().isOpen(type, quint8(kWrite));
+        if (get == set)
+            return;
+        const quint8 open = quint8(get ? Msg_Cmd::DevConfig : kWrite);
+        const bool taken =
+            desk.answer(type, open, OpenRequests::Match(), true, false).answer != OpenRequests::Answer::None;
+        if (taken && get && !m_getCounts.isEmpty())
+            m_getCounts.removeLast();
         return;
+    }
     const quint8 kind = quint8(reply.isGet() ? Msg_Cmd::DevConfig : kWrite);
     // A get is answered by one value per key it asked; anything else answers no get of ours.
     const auto fits = [&reply](const QByteArray& sent) {
@@ -75,8 +88,6 @@ void DeviceConfigStore::parse(const uchar* payload, uint length)
     };
     // Readable, it answers the open request it fits. Unreadable, it fails the open request of its
     // kind, as it will get no other answer.
-    ReplyDesk& desk = m_port.desk();
-    const quint8 type = quint8(Msg_Type::System);
     OpenRequests::Taken t =
         desk.answer(type, kind, readable ? OpenRequests::Match(fits) : OpenRequests::Match(), !readable, false);
     // A get's answer of another count of values is an earlier get's, past its wait, when one of

@@ -1401,10 +1401,11 @@ private slots:
     void anAnswerItCannotUseIsToldAsSuch_data()
     {
         QTest::addColumn<int>("extraValues");
-        QTest::addColumn<int>("cutTo");
+        QTest::addColumn<int>("cutTo"); // -1: the reply carries no payload
         QTest::newRow("two values for one key") << 1 << 0;
         QTest::newRow("the op byte alone") << 0 << 1;
         QTest::newRow("the op and a count of one, no value") << 0 << 5;
+        QTest::newRow("no payload at all") << 0 << -1;
     }
     void anAnswerItCannotUseIsToldAsSuch()
     {
@@ -1416,7 +1417,9 @@ private slots:
         field->setText("555");
         store()["Transponder/TranspondDelay"] = "777";
         m_sim->profile().devConfig.faults.extraValues = extraValues;
-        m_sim->profile().devConfig.faults.cutGetsTo = cutTo;
+        m_sim->profile().devConfig.faults.cutGetsTo = qMax(cutTo, 0);
+        if (cutTo < 0)
+            m_sim->faults().malformedReplies[quint16(quint8(Msg_Type::System) << 8 | quint8(Msg_Cmd::DevConfig))] = 1;
         UiTest::DialogRecorder dialogs;
         QElapsedTimer clock;
         clock.start();
