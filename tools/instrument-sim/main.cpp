@@ -101,6 +101,12 @@ int main(int argc, char** argv)
                        "kind MS ms late; slow:TYPE:CMD:MS acts on every request of the kind MS ms after it came."),
         QStringLiteral("SWITCH:TYPE:CMD[:COUNT[:AFTER]]"));
     parser.addOption(faultOption);
+    const QCommandLineOption configFaultOption(
+        QStringLiteral("config-fault"),
+        QStringLiteral("The device-configuration store's get replies: extra-values:N carries N values more, "
+                       "cut-gets:N keeps only their first N bytes (1: the op alone)."),
+        QStringLiteral("SWITCH:N"));
+    parser.addOption(configFaultOption);
     const QCommandLineOption cardUploadOption(
         QStringLiteral("card-upload"),
         QStringLiteral(
@@ -161,6 +167,19 @@ int main(int argc, char** argv)
     }
     InstrumentSim sim;
     sim.profile().devConfig.load(storeProfile);
+    for (const QString& fault : parser.values(configFaultOption)) {
+        bool ok = false;
+        const int n = int(fault.section(QLatin1Char(':'), 1).toUInt(&ok));
+        const QString name = fault.section(QLatin1Char(':'), 0, 0);
+        if (ok && name == QLatin1String("extra-values")) {
+            sim.profile().devConfig.faults.extraValues = n;
+        } else if (ok && name == QLatin1String("cut-gets")) {
+            sim.profile().devConfig.faults.cutGetsTo = n;
+        } else {
+            err << "instrument-sim: bad config fault " << fault << '\n';
+            return 2;
+        }
+    }
     sim.receiver().setReceiver(ReceiverStream::receiverOf(parser.value(variantOption)));
     sim.faults().quietElsewhereRuns = parser.isSet(extQuietOption);
     sim.faults().hostile = int(qMin(parser.value(hostileOption).toUInt(), 10000u));
