@@ -107,6 +107,16 @@ void InstrumentSim::setRefusing(bool refusing)
         m_server.listen(m_address, m_port);
 }
 
+void InstrumentSim::setHung(bool hung)
+{
+    m_faults.hung = hung;
+    if (hung)
+        return;
+    onNewConnection();
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(m_socket, "readyRead", Qt::QueuedConnection);
+}
+
 void InstrumentSim::closeConnection()
 {
     if (m_socket)
@@ -125,6 +135,8 @@ bool InstrumentSim::hasConnection() const
 
 void InstrumentSim::onNewConnection()
 {
+    if (m_faults.hung)
+        return;
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         // One PC at a time: a new connection replaces the one before.
         if (m_socket)
@@ -149,7 +161,7 @@ void InstrumentSim::onNewConnection()
 void InstrumentSim::onReadyRead()
 {
     auto* socket = qobject_cast<QTcpSocket*>(sender());
-    if (!socket || socket != m_socket)
+    if (!socket || socket != m_socket || m_faults.hung)
         return;
     m_reader.append(socket->readAll());
     SimFrame frame;
@@ -308,7 +320,7 @@ void InstrumentSim::sendReport(quint8 type, quint8 cmd, const QByteArray& payloa
 
 void InstrumentSim::write(SimFrame frame)
 {
-    if (m_faults.silent)
+    if (m_faults.silent || m_faults.hung)
         return;
     const bool heartbeat = frame.type == 1 && (frame.cmd == 1 || frame.cmd == 0x81);
     if (m_faults.shortByOne && !heartbeat && !frame.payload.isEmpty())

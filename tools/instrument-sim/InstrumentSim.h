@@ -104,6 +104,10 @@ public:
         // by an unasked state report (System 9), as an instrument that reports its own changes
         // does; true keeps it to the state query.
         bool quietElsewhereRuns = false;
+        // Hung, as a process stopped by SIGSTOP: the link stays open and the system still takes
+        // new connections into the listen queue, but nothing is read, acted on or sent; what came
+        // meanwhile waits in the socket and is read once it goes on (setHung).
+        bool hung = false;
     };
     enum class Counted : quint8 { Lose, Repeat, Malformed, Unsent };
     static quint32 passKey(Counted counted, quint16 kind) { return quint32(counted) << 16 | kind; }
@@ -121,6 +125,9 @@ public:
     quint16 port() const { return m_port; }
     // Refusing stops listening, so connection attempts are turned away; ending it listens again.
     void setRefusing(bool refusing);
+    // Hangs or goes on (Faults::hung); going on takes the connections that waited meanwhile,
+    // the last one replacing the others, and reads what came.
+    void setHung(bool hung);
     // Drops the connection to the PC, as an instrument that restarts does.
     void closeConnection();
     bool hasConnection() const;

@@ -5,6 +5,7 @@
 //   [--calibration-port N] [--db9-port N] [--hostile N] [--unasked N] [--fault SWITCH:TYPE:CMD[:N[:AFTER]]]...
 //   [--card-upload CARD:RESULT]... [--card-download CARD:0|1]... [--card-delay CARD:MS]...
 //   [--card-connects CARD:0|1]... [--card-slow CARD:MS]... [--card-resume-early CARD:0|1]...
+//   [--hang AFTER[:FOR]]
 //   (default 127.0.0.1:5000, the standard configuration store; --variant names the PC's
 //   configMode, whose receiver the instrument carries: "518" and "LEO" a TX518, every other the
 //   UM98X; with --ext-port the extension protocol of the "518" variant answers on that UDP port
@@ -28,7 +29,9 @@
 //   each --card-connects CARD:0 has that card accept its starts and never connect; each
 //   --card-slow CARD:MS has that card send one upload answer at a time, each MS ms after its
 //   request; each --card-resume-early CARD:1 has it answer the first request of a resumed
-//   upload with the block before it first)
+//   upload with the block before it first); --hang AFTER[:FOR] hangs AFTER seconds from the
+//   start, as a stopped process (the link stays open, nothing is answered), and goes on FOR
+//   seconds later (never when left out or 0)
 #include "CalibrationCard.h"
 #include "Db9Sender.h"
 #include "ExtProtocolDevice.h"
@@ -39,6 +42,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 #include <functional>
 
@@ -94,6 +98,12 @@ int main(int argc, char** argv)
         QStringLiteral("Well-formed replies nobody asked for, sent after each heartbeat reply (0: off)."),
         QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(unaskedOption);
+    const QCommandLineOption hangOption(
+        QStringLiteral("hang"),
+        QStringLiteral("Hang AFTER seconds from the start, as a stopped process: the link stays open and nothing is "
+                       "answered; go on FOR seconds later (0 or left out: never)."),
+        QStringLiteral("AFTER[:FOR]"));
+    parser.addOption(hangOption);
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
         QStringLiteral("lose, repeat, malformed or unanswered, for the next COUNT (default 1) of a type and command, "
@@ -184,6 +194,28 @@ int main(int argc, char** argv)
     sim.faults().quietElsewhereRuns = parser.isSet(extQuietOption);
     sim.faults().hostile = int(qMin(parser.value(hostileOption).toUInt(), 10000u));
     sim.faults().unasked = int(qMin(parser.value(unaskedOption).toUInt(), 10000u));
+    if (parser.isSet(hangOption)) {
+        bool afterOk = false;
+        bool forOk = true;
+        const QString hang = parser.value(hangOption);
+        const uint after = hang.section(QLatin1Char(':'), 0, 0).toUInt(&afterOk);
+        const uint hangFor = hang.contains(QLatin1Char(':')) ? hang.section(QLatin1Char(':'), 1).toUInt(&forOk) : 0;
+        if (!afterOk || !forOk || after > 86400 || hangFor > 86400) {
+            err << "instrument-sim: bad hang " << hang << '\n';
+            return 2;
+        }
+        QTimer::singleShot(int(after) * 1000, &sim, [&sim, &err, hangFor] {
+            err << "instrument-sim: hung\n";
+            err.flush();
+            sim.setHung(true);
+            if (hangFor > 0)
+                QTimer::singleShot(int(hangFor) * 1000, &sim, [&sim, &err] {
+                    err << "instrument-sim: going on\n";
+                    err.flush();
+                    sim.setHung(false);
+                });
+        });
+    }
     for (const QString& fault : parser.values(faultOption)) {
         if (!sim.setKindFault(fault)) {
             err << "instrument-sim: bad fault " << fault << '\n';

@@ -153,6 +153,33 @@ private slots:
         QVERIFY(!ready.wait(200));
     }
 
+    // A hung instrument keeps the link and takes a new one into the queue, answers neither, and
+    // answers what waited once it goes on, on the connection that came last.
+    void hungInstrumentAnswersOnlyOnceItGoesOn()
+    {
+        InstrumentSim sim(InstrumentSim::Preset::Test);
+        sim.profile().sourceId = 5;
+        QTcpSocket first;
+        QVERIFY(listenAndConnect(sim, first));
+        QTRY_VERIFY(sim.hasConnection());
+        sim.setHung(true);
+        first.write(kHeartbeatRequest);
+        QTcpSocket second;
+        QVERIFY(connectPc(second, sim.port()));
+        second.write(kHeartbeatRequest);
+        QSignalSpy firstReady(&first, &QIODevice::readyRead);
+        QSignalSpy secondReady(&second, &QIODevice::readyRead);
+        QVERIFY(!secondReady.wait(TestTime::ms(300)));
+        QVERIFY(firstReady.isEmpty());
+        QVERIFY(sim.requests().isEmpty());
+        QCOMPARE(first.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(sim.connectionCount(), 1);
+        sim.setHung(false);
+        QCOMPARE(readFrames(second, 1), kHeartbeatReply);
+        QCOMPARE(sim.connectionCount(), 2);
+        QCOMPARE(sim.requests().size(), 1);
+    }
+
     void sendsOneStateReportBeforeTheNamedReply()
     {
         InstrumentSim sim;
