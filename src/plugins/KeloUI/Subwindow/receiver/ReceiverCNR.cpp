@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 const char kGreyStyle[] = "background-color:grey;color:white;";
 const char kWhiteStyle[] = "background-color:white;color:black;";
@@ -188,7 +190,8 @@ void ReceiverCNR::on_pbn_output_clicked()
 {
     // Without the link the instrument cannot be told where to send; the main window opens the
     // output once the link is back with this window shown.
-    if (!m_outputOn && !ProtocolManager::instance()->isConnected())
+    m_waitsForLink = !m_outputOn && !ProtocolManager::instance()->isConnected();
+    if (m_waitsForLink)
         showCommandStatus(tr("设备未连接：连接后自动打开输出"));
     emit SetReceiverOutputStatus(!m_outputOn);
 }
@@ -196,6 +199,9 @@ void ReceiverCNR::on_pbn_output_clicked()
 void ReceiverCNR::StatusChange(bool connected)
 {
     m_outputOn = connected;
+    // The output opened once the link came: the word that it waits for the link is done.
+    if (connected && std::exchange(m_waitsForLink, false))
+        showCommandStatus(QString());
     ui->pbn_output->setText(connected ? tr("关闭输出") : tr("打开输出"));
     // What goes to the receiver needs its output open: off until then, with the reason.
     const QString reason = connected ? QString() : tr("接收机未连接：请先打开输出");

@@ -78,6 +78,7 @@ private:
     const QMap<int, QString>* m_infoRows = nullptr; // read only, never detached
     QMutex* m_infoLock = nullptr;
     bool m_outputOn = false;
+    bool m_waitsForLink = false; // 打开输出 pressed offline: the output opens once the link comes
     QTimer* m_staleTimer = nullptr;
     bool m_chartCurrent = true; // false once the rows went grey
     QLabel* m_values[kRows] = {};

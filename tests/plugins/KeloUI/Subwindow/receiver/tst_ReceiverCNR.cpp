@@ -182,6 +182,7 @@ private slots:
         QCOMPARE(child<QLabel>(w, "label_commandStatus")->text(), QStringLiteral("设备未连接：连接后自动打开输出"));
         w.StatusChange(true);
         QCOMPARE(button->text(), QStringLiteral("关闭输出"));
+        QCOMPARE(child<QLabel>(w, "label_commandStatus")->text(), QString());
         QTest::mouseClick(button, Qt::LeftButton);
         w.StatusChange(false);
         QCOMPARE(button->text(), QStringLiteral("打开输出"));
