@@ -2936,6 +2936,18 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>设备配置读取应答的值数与所问不符[值:%1]</source>
         <translation>Device configuration read: the reply&apos;s value count does not match the keys asked [values:%1]</translation>
     </message>
+    <message>
+        <source>设备无应答：连接仍在，心跳未得到回复</source>
+        <translation>Instrument not answering: the link is up, heartbeats go unanswered</translation>
+    </message>
+    <message>
+        <source>设备无应答：网络已连接，设备未回复心跳</source>
+        <translation>Instrument not answering: the network link is up, the instrument has not answered a heartbeat</translation>
+    </message>
+    <message>
+        <source>设备恢复应答</source>
+        <translation>The instrument answers again</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>
@@ -3053,6 +3065,65 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>设备仍在%1：记录 %2（此前告知已停止）</source>
         <translation>%1 still runs on the instrument: record %2 (told stopped before)</translation>
+    </message>
+</context>
+<context>
+    <name>LinkWords</name>
+    <message>
+        <source>正在连接设备…</source>
+        <translation>Connecting to the instrument…</translation>
+    </message>
+    <message>
+        <source>设备网络已连接，等待设备应答…</source>
+        <translation>Network link up, waiting for the instrument to answer…</translation>
+    </message>
+    <message>
+        <source>设备无应答：网络连接仍在，设备不回复心跳</source>
+        <translation>Instrument not answering: the link is up, heartbeats go unanswered</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>Not answering</translation>
+    </message>
+    <message>
+        <source>设备无应答：需要设备的功能已停用，等待设备恢复应答</source>
+        <translation>Instrument not answering: what needs the instrument is off until it answers again</translation>
+    </message>
+    <message>
+        <source>修改设备IP</source>
+        <translation>Change the instrument IP</translation>
+    </message>
+    <message>
+        <source>设备自检</source>
+        <translation>Instrument self-check</translation>
+    </message>
+    <message>
+        <source>设备参数设置</source>
+        <translation>Device setting</translation>
+    </message>
+    <message>
+        <source>删除记录 %1（未发送）</source>
+        <translation>Delete record %1 (not sent)</translation>
+    </message>
+    <message>
+        <source>设备无应答</source>
+        <translation>Instrument not answering</translation>
+    </message>
+    <message>
+        <source>连接断开</source>
+        <translation>Link down</translation>
+    </message>
+    <message>
+        <source>设备无应答，连接已断开，以下操作未得到设备确认:
+%1</source>
+        <translation>The instrument stopped answering and the link was closed; the instrument did not confirm:
+%1</translation>
+    </message>
+    <message>
+        <source>连接断开，以下操作未得到设备确认:
+%1</source>
+        <translation>The link dropped; the instrument did not confirm:
+%1</translation>
     </message>
 </context>
 <context>
@@ -3242,10 +3313,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>连接断开</source>
-        <translation>Link down</translation>
-    </message>
-    <message>
         <source>采集</source>
         <translation>Collection</translation>
     </message>
@@ -3278,40 +3345,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>%1 ended while the link was down</translation>
     </message>
     <message>
-        <source>启动上传</source>
-        <translation>Start upload</translation>
-    </message>
-    <message>
-        <source>启动下载</source>
-        <translation>Start download</translation>
-    </message>
-    <message>
-        <source>停止上传</source>
-        <translation>Stop upload</translation>
-    </message>
-    <message>
-        <source>停止下载</source>
-        <translation>Stop download</translation>
-    </message>
-    <message>
-        <source>修改设备IP</source>
-        <translation>Change the instrument IP</translation>
-    </message>
-    <message>
-        <source>设备自检</source>
-        <translation>Instrument self-check</translation>
-    </message>
-    <message>
-        <source>连接断开，以下操作未得到设备确认:
-%1</source>
-        <translation>The link dropped; the instrument did not confirm:
-%1</translation>
-    </message>
-    <message>
-        <source>删除记录 %1（未发送）</source>
-        <translation>Delete record %1 (not sent)</translation>
-    </message>
-    <message>
         <source>设备未连接：需要设备的功能已停用，正在自动重连（每 %1 秒一次）</source>
         <translation>Not connected: what needs the instrument is off; reconnecting every %1 s</translation>
     </message>
@@ -3326,10 +3359,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>设备已空闲（运行在询问期间已结束），是否退出?</source>
         <translation>The instrument is idle (the run ended while you were asked). Exit?</translation>
-    </message>
-    <message>
-        <source>设备参数设置</source>
-        <translation>Device setting</translation>
     </message>
     <message>
         <source>未连接</source>
@@ -4731,6 +4760,10 @@ Click the record to delete, then try again.</translation>
     <message>
         <source>0.00 MB/s</source>
         <translation>0.00 MB/s</translation>
+    </message>
+    <message>
+        <source>设备已重新连接：列表为断开前的记录，同步设备状态后可刷新</source>
+        <translation>Reconnected: the list is the one from before the drop; Refresh is available once the instrument's state is known</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include <BootScreen.h>
 #include <InstrumentSim.h>
+#include <LinkLifecycle.h>
 #include <LinkTest.h>
 #include <MainWindow.h>
 #include <ProtocolManager.h>
@@ -16,7 +17,12 @@
 class MainWindowUnderTest : public MainWindow
 {
 public:
-    using MainWindow::MainWindow;
+    // The lifecycle walks its sequence after each connection, as once the Core plug-in started it.
+    explicit MainWindowUnderTest(QWidget* parent = nullptr)
+        : MainWindow(parent)
+    {
+        LinkLifecycle::instance()->start();
+    }
     ~MainWindowUnderTest() override
     {
         delete extendPanel();

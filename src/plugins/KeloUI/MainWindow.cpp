@@ -27,10 +27,10 @@
 
 #include <AppPaths.h>
 #include <ConfigSetting.h>
+#include <LinkWords.h>
 #include <ProtocolManager.h>
 #include <ReceiverDataTransportManager.h>
 #include <RecordAssist.h>
-#include <RecordCheck.h>
 #include <RunStatus.h>
 #include <RunWords.h>
 #include <TcpConnect.h>
@@ -236,6 +236,7 @@ void MainWindow::Init()
     // A start without an instrument is offline from the first frame, as after a drop.
     if (!ProtocolManager::instance()->isConnected())
         ShowLinkDown();
+    ShowLinkHealth(LinkLifecycle::instance()->health(), ProtocolManager::instance()->isConnected());
     StyleSheetLoader::apply(this, QStringLiteral("silvery.css"));
     ReserveClockSourceWidth();
     connect(this, &MainWindow::PrintSystemLog, FileLogger::instance(), &FileLogger::slot_LogMessage);
@@ -598,26 +599,23 @@ void MainWindow::ConnectServices()
     connect(protocol, &ProtocolManager::NetSuccess, this, &MainWindow::slot_NetworkConnectState);
     // A link closed by hand and connected again retries from then on.
     connect(protocol, &ProtocolManager::ConnectFailed, this, [this] { ShowOfflineNotice(); });
-    connect(protocol, &ProtocolManager::HeartBeatMsg, this, &MainWindow::slot_HeartBeatMsg);
     connect(protocol, &ProtocolManager::HeartBeatMsgEx, this, &MainWindow::slot_HeartBeatMsgEx);
-    connect(protocol, &ProtocolManager::HeartBeatTimeout, this, &MainWindow::slot_HeartBeatTimeout);
-    connect(RecordAssist::instance(), &RecordAssist::RecordListReady, this, &MainWindow::OnRecordListReady);
+    connect(RecordAssist::instance(), &RecordAssist::RecordListReady, this, [this] { RecordListSinceDrop = true; });
+    // The sequence after connecting and the link's health are the lifecycle's: the bar shows them.
+    LinkLifecycle* lifecycle = LinkLifecycle::instance();
+    connect(lifecycle, &LinkLifecycle::healthChanged, this, [this](LinkLifecycle::Health health) {
+        ShowLinkHealth(health, ProtocolManager::instance()->isConnected());
+    });
+    connect(lifecycle, &LinkLifecycle::stepAsked, this, &MainWindow::ShowStep);
+    connect(lifecycle, &LinkLifecycle::identified, this,
+            [this](const QString& serial) { ui->label_SN->setText(serial); });
+    connect(lifecycle, &LinkLifecycle::heartbeatAccepted, this,
+            [this] { ui->label_SystemStatus->setText(tr("设备连接成功")); });
+    connect(lifecycle, &LinkLifecycle::registrationRefused, this,
+            [this] { ui->label_SystemStatus->setText(tr("设备未接受心跳注册")); });
+    connect(lifecycle, &LinkLifecycle::requestsCut, this, &MainWindow::NoteUnconfirmed);
     // The window is deleted before the services, so each handler checks it is still there.
     QPointer<MainWindow> self(this);
-    connect(
-        protocol, &ProtocolManager::UpdateDeviceInfo, protocol,
-        [self](DeviceInfo info) {
-            if (self)
-                self->OnUpdateDeviceInfo(info);
-        },
-        Qt::DirectConnection);
-    connect(
-        protocol, &ProtocolManager::GetDeviceSettingsFinished, protocol,
-        [self] {
-            if (self)
-                self->OnDeviceSettingsFinished();
-        },
-        Qt::DirectConnection);
     connect(
         protocol, &ProtocolManager::ProgressUpdate, protocol,
         [self](uint progress, uint times) {
@@ -626,75 +624,23 @@ void MainWindow::ConnectServices()
         },
         Qt::DirectConnection);
     connect(protocol, &ProtocolManager::ErrorStopMsg, this, &MainWindow::slot_errorstop);
-    connect(
-        protocol, &ProtocolManager::ReplyCut, protocol,
-        [self](uchar type, uchar cmd, const QByteArray& request) {
-            if (self)
-                self->NoteUnconfirmed(type, cmd, request);
-        },
-        Qt::DirectConnection);
 }
 
-void MainWindow::NoteUnconfirmed(uchar type, uchar cmd, const QByteArray& request)
+void MainWindow::NoteUnconfirmed(const QStringList& requests, bool hung)
 {
-    QString what;
-    QStringList unsent;
-    switch (Msg_Type(type)) {
-    case Msg_Type::Collect:
-        if (cmd >= quint8(Msg_Cmd::StartRecord) && cmd <= quint8(Msg_Cmd::StopPlayback))
-            what = RunWords::title(cmd);
-        break;
-    case Msg_Type::RecordedManager:
-        // The record changes are named as their checks name them.
-        if (Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo || Msg_Cmd(cmd) == Msg_Cmd::ChangeRecordNote
-            || Msg_Cmd(cmd) == Msg_Cmd::DeleteAllRecord)
-            what = RecordCheck::unknown(RecordCheck::ofRequest(cmd, request)).text;
-        // The rest of the deletes the person confirmed never went out: not done either.
-        if (Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo)
-            if (const auto* records = qobject_cast<RecordManager*>(RecordManagerPage))
-                for (const QString& name : records->unsentDeletes())
-                    unsent << tr("删除记录 %1（未发送）").arg(name);
-        break;
-    case Msg_Type::UploadDownload:
-        if (Msg_Cmd(cmd) == Msg_Cmd::StartUpload)
-            what = tr("启动上传");
-        else if (Msg_Cmd(cmd) == Msg_Cmd::StartDownload || Msg_Cmd(cmd) == Msg_Cmd::StartDownloadRecordEx)
-            what = tr("启动下载");
-        else if (Msg_Cmd(cmd) == Msg_Cmd::StopUpload)
-            what = tr("停止上传");
-        else if (Msg_Cmd(cmd) == Msg_Cmd::StopDownload)
-            what = tr("停止下载");
-        break;
-    case Msg_Type::System:
-        if (Msg_Cmd(cmd) == Msg_Cmd::SetIP)
-            what = tr("修改设备IP");
-        else if (Msg_Cmd(cmd) == Msg_Cmd::DeviceCheck)
-            what = tr("设备自检");
-        else if (cmd == quint8(ProtocolManager::DevConfigWrite))
-            what = tr("设备参数设置");
-        break;
-    default:
-        break;
-    }
-    // Requests the program makes on its own (list, queries, heartbeats) are none of the person's.
-    for (const QString& w : QStringList(what) + unsent) {
-        if (!w.isEmpty() && !Unconfirmed.contains(w))
-            Unconfirmed << w;
-    }
+    Unconfirmed = requests;
+    UnconfirmedByHang = hung;
+    // The rest of the deletes the person confirmed never went out: not done either.
+    if (const auto* records = qobject_cast<RecordManager*>(RecordManagerPage))
+        for (const QString& name : records->unsentDeletes())
+            Unconfirmed << LinkWords::unsentDelete(name);
 }
 
 void MainWindow::slot_NetworkConnectState(bool isSuccess)
 {
     qDebug() << "网络连接状态" << (isSuccess ? "true" : "false");
     if (isSuccess) {
-        LinkDown = false;
-        ShowFault(ui->label_global_status, false);
-        ShowFault(ui->label_SystemStatus, false);
-        ui->label_global_status->setText(tr("初始化中"));
-        ui->label_SystemStatus->setText(tr("设备连接成功，初始化中...."));
-        for (QWidget* page : LinkGatedPages)
-            page->setEnabled(true);
-        ShowOfflineNotice();
+        ShowLinkHealth(LinkLifecycle::instance()->health(), true);
         // The relay went down with the link; a receiver window left open shows live data again
         // without waiting for its button.
         if (receiverWindowShown())
@@ -704,19 +650,21 @@ void MainWindow::slot_NetworkConnectState(bool isSuccess)
     RunTimeTimer.stop();
     // Only a state the instrument reported can have ended meanwhile; a second drop before the
     // next report keeps the state of the first.
-    if (LinkPhase == 3 && !AwaitingStateAfterDrop) {
+    if (LinkLifecycle::instance()->stateKnownAtDrop() && !AwaitingStateAfterDrop) {
         AwaitingStateAfterDrop = true;
         StateAtDrop = RunState;
         RecordListSinceDrop = false;
         ElapsedAtDrop = ElapsedSeconds;
         SinceDrop.start();
     }
-    LinkPhase = 0;
     ShowLinkDown();
+    // A hung instrument's link is tried again and stays named as hung meanwhile.
+    if (LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering)
+        ShowLinkHealth(LinkLifecycle::Health::NotAnswering, false);
     // Said once for the drop: each page ended its wait without a word of its own.
     if (!Unconfirmed.isEmpty())
-        MessageDialog::ShowMessage(tr("连接断开"),
-                                   tr("连接断开，以下操作未得到设备确认:\n%1").arg(Unconfirmed.join(QLatin1Char('\n'))),
+        MessageDialog::ShowMessage(LinkWords::cutTitle(UnconfirmedByHang),
+                                   LinkWords::cutText(Unconfirmed, UnconfirmedByHang),
                                    int(MessageDialog::MessageType::Warning));
     Unconfirmed.clear();
     // The relay's server waits for an instrument that is gone; a receiver button restarts it.
@@ -743,6 +691,11 @@ void MainWindow::ShowLinkDown()
 void MainWindow::ShowOfflineNotice()
 {
     ProtocolManager* protocol = ProtocolManager::instance();
+    if (LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering) {
+        OfflineNotice->setText(LinkWords::notAnsweringNotice());
+        OfflineNotice->setVisible(true);
+        return;
+    }
     const bool up = protocol->isConnected();
     OfflineNotice->setVisible(!up);
     if (up)
@@ -754,144 +707,70 @@ void MainWindow::ShowOfflineNotice()
         OfflineNotice->setText(tr("设备未连接：需要设备的功能已停用。连接已手动断开，请在“系统设置”中按“连接”"));
 }
 
-void MainWindow::slot_HeartBeatTimeout(uchar count)
+void MainWindow::ShowLinkHealth(LinkLifecycle::Health health, bool up)
 {
-    HeartBeatTimeoutCount = count;
-}
-
-void MainWindow::slot_HeartBeatMsg(HeartMsg msg)
-{
-    if (msg.Accepted == 0) {
-        FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "心跳回包注册状态失败"));
-        // A refused registration is no successful connection.
-        ui->label_SystemStatus->setText(tr("设备未接受心跳注册"));
+    if (health == LinkLifecycle::Health::NotAnswering) {
+        // Named, in red; what needs the instrument is off with that reason, link up or not.
+        RunTimeTimer.stop();
+        ui->label_global_status->setText(LinkWords::notAnsweringState());
+        ShowFault(ui->label_global_status, true);
+        ui->label_SystemStatus->setText(LinkWords::notAnswering());
+        ShowFault(ui->label_SystemStatus, true);
+        for (QWidget* page : LinkGatedPages)
+            page->setEnabled(false);
+        ShowOfflineNotice();
         return;
-    } else if (HeartBeatTimeoutCount != 0 && InitStep > 1 && LinkPhase == 0) {
-        // The link was dropped for missed heartbeats and is back. The way down cleared the
-        // device configuration (capability flags, cached values, the extended heartbeat), so
-        // it is fetched again before the state; the record list only if it never arrived.
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "重连设备成功"));
-        HeartBeatTimeoutCount = 0;
-        InitStep = 1;
-        LinkPhase = 1;
-        RequestInitStep(InitStep);
-    } else if (HeartBeatTimeoutCount != 0 && LinkPhase >= 2) {
-        // Missed heartbeats on a link that stayed up: the configuration still holds, the
-        // state may have changed meanwhile.
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "重连设备成功"));
-        LinkPhase = 2;
-        HeartBeatTimeoutCount = 0;
-        QueryDeviceState();
-    } else {
-        HeartBeatTimeoutCount = 0;
-        if (LinkPhase == 0) {
-            // The first accepted reply only arms the sequence.
-            InitStep = 0;
-            LinkPhase = 1;
-            RecordListFetched = false;
-            return;
-        }
-        // A miss in the middle of the sequence lands here too: the step it was on is asked for
-        // again.
-        if (LinkPhase == 1) {
-            quint8 step = InitStep;
-            RequestInitStep(step);
-            // A reply handled inside the request may already have moved the sequence on.
-            while (LinkPhase == 1 && InitStep > step && InitStep < 3) {
-                step = InitStep;
-                RequestInitStep(step);
-            }
-        } else if (LinkPhase == 2) {
-            QueryDeviceState();
-        }
     }
-    ui->label_SystemStatus->setText(tr("设备连接成功"));
+    if (!up) {
+        // The drop showed the link down already; only what the link does meanwhile changes.
+        if (!LinkDown)
+            return;
+        ShowLinkDown();
+        if (health == LinkLifecycle::Health::Connecting) {
+            ui->label_SystemStatus->setText(LinkWords::connecting());
+            ShowFault(ui->label_SystemStatus, false);
+        }
+        return;
+    }
+    LinkDown = false;
+    ShowFault(ui->label_global_status, false);
+    ShowFault(ui->label_SystemStatus, false);
+    if (health != LinkLifecycle::Health::Answering) {
+        // Up, and nothing has answered on it yet: not yet connected to the instrument.
+        ui->label_global_status->setText(tr("初始化中"));
+        ui->label_SystemStatus->setText(LinkWords::awaitingAnswer());
+    } else if (!LinkLifecycle::instance()->stateKnown()) {
+        ui->label_global_status->setText(tr("初始化中"));
+        ui->label_SystemStatus->setText(tr("设备连接成功，初始化中...."));
+    } else {
+        ui->label_global_status->setText(StateText(RunState));
+        ui->label_SystemStatus->setText(tr("设备连接成功"));
+    }
+    for (QWidget* page : LinkGatedPages)
+        page->setEnabled(true);
+    ShowOfflineNotice();
 }
 
-void MainWindow::RequestInitStep(quint8 step)
+void MainWindow::ShowStep(LinkLifecycle::Step step)
 {
     switch (step) {
-    case 0:
-        qDebug() << "获取设备信息";
-        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "获取设备信息"));
+    case LinkLifecycle::Step::DeviceInfo:
         ui->label_global_status->setText(tr("获取设备信息"));
-        ProtocolManager::instance()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device);
         break;
-    case 1:
-        qDebug() << "获取配置项";
+    case LinkLifecycle::Step::Configuration:
         ui->label_global_status->setText(tr("获取配置项"));
-        ProtocolManager::instance()->GetDeviceConfigSettingData();
         break;
-    case 2:
-        qDebug() << "获取记录列表";
+    case LinkLifecycle::Step::RecordList:
         ui->label_global_status->setText(tr("获取记录列表"));
-        RequestRecordList();
         break;
-    default:
+    case LinkLifecycle::Step::DeviceState:
+        ui->label_global_status->setText(tr("同步设备状态"));
         break;
     }
-}
-
-void MainWindow::RequestRecordList()
-{
-    // RecordListReady moves the sequence on; a failed search is repeated on the next heartbeat.
-    RecordAssist::instance()->SeachRecord();
-}
-
-void MainWindow::QueryDeviceState()
-{
-    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "同步设备状态"));
-    ui->label_global_status->setText(tr("同步设备状态"));
-    ProtocolManager::instance()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device);
-}
-
-void MainWindow::OnUpdateDeviceInfo(const DeviceInfo& info)
-{
-    if (InitStep != 0 || LinkPhase != 1)
-        return;
-    InitStep = 1;
-    ui->label_SN->setText(QString::fromLatin1(info.DeviceId, int(qstrnlen(info.DeviceId, sizeof info.DeviceId))));
-    ui->label_global_status->setText(tr("获取配置项"));
-    ProtocolManager::instance()->GetDeviceConfigSettingData();
-}
-
-void MainWindow::OnDeviceSettingsFinished()
-{
-    if (InitStep != 1 || LinkPhase != 1)
-        return;
-    InitStep = 2;
-    if (ConfigSetting::instance()->isTransponder()) {
-        LinkPhase = 2;
-        QueryDeviceState();
-    } else if (RecordListFetched) {
-        // A reconnection: the list from before the drop stands.
-        InitStep = 3;
-        LinkPhase = 2;
-        QueryDeviceState();
-    } else {
-        ui->label_global_status->setText(tr("获取记录列表"));
-        RequestRecordList();
-    }
-}
-
-void MainWindow::OnRecordListReady()
-{
-    RecordListSinceDrop = true;
-    if (InitStep != 2 || LinkPhase != 1)
-        return;
-    LinkPhase = 2;
-    InitStep = 3;
-    RecordListFetched = true;
-    QueryDeviceState();
 }
 
 void MainWindow::slot_SyncDeviceState(SyncDeviceState value)
 {
-    // A report the instrument sends on its own during the sequence is shown, but only the answer
-    // awaited at the end of the sequence ends it: taken earlier, it would leave the device
-    // information, configuration and record list unasked.
-    if (LinkPhase == 2)
-        LinkPhase = 3;
     RunTimeTimer.stop();
     ui->label_DurationTime->setEnabled(true);
     const auto state = SystemState(value.State);
@@ -943,8 +822,9 @@ void MainWindow::slot_statechange(SystemState state)
     RunTimeTimer.stop();
     RunState = state;
     ClockFollowsProgress = false;
-    // A change the PC made itself while the link is down says nothing of the instrument.
-    if (LinkDown)
+    // A change the PC made itself while the link is down, or nothing answers, says nothing of
+    // the instrument.
+    if (LinkDown || LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering)
         return;
     ShowFault(ui->label_global_status, false);
     const bool transponder = ConfigSetting::instance()->isTransponder();

@@ -2,9 +2,8 @@
 
 #include "keloui_global.h"
 
-#include <DeviceInfo.h>
 #include <FileLogger.h>
-#include <HeartMsg.h>
+#include <LinkLifecycle.h>
 #include <QMemorySetting.h>
 #include <SyncDeviceState.h>
 #include <SystemState.h>
@@ -75,14 +74,10 @@ public slots:
     void OnSkipWaitingConnect();
 
     void slot_SyncDeviceState(SyncDeviceState value);
-    void slot_HeartBeatTimeout(uchar count);
     void slot_NetworkConnectState(bool isSuccess);
-    void slot_HeartBeatMsg(HeartMsg msg);
     void slot_HeartBeatMsgEx(const QMemorySetting& msg);
     void slot_statechange(SystemState state);
     void slot_errorstop(QString err);
-    // The record list of the instrument is complete.
-    void OnRecordListReady();
 
 private slots:
     void on_tbn_min_clicked();
@@ -121,13 +116,13 @@ private:
     void hideButton(QWidget* button);
     void InitSkinMenu();
     void ConnectServices();
-    void OnUpdateDeviceInfo(const DeviceInfo& info);
-    void OnDeviceSettingsFinished();
     void OnProgressUpdate(quint32 progress, quint32 times);
     void UpdateRunTime();
-    void RequestInitStep(quint8 step);
-    void RequestRecordList();
-    void QueryDeviceState();
+    // The link's state as the lifecycle tells it (LinkLifecycle.h), in the status bar and on the
+    // pages it gates.
+    // `up`: the link is up (the control link's own state unless told).
+    void ShowLinkHealth(LinkLifecycle::Health health, bool up);
+    void ShowStep(LinkLifecycle::Step step);
     void StopCurrentWork();
     // Shows a status-bar text in the colour of a fault, or in the skin's own.
     static void ShowFault(QLabel* label, bool fault);
@@ -139,17 +134,12 @@ private:
     static QString ClockSourceText(bool external);
     void ReserveClockSourceWidth();
     void ShowOfflineNotice();
-    // Notes a command of the person's that the link took down before the instrument confirmed it.
-    void NoteUnconfirmed(uchar type, uchar cmd, const QByteArray& request);
+    // Notes the commands of the person's that the link took down before the instrument confirmed
+    // them, with the deletes the record manager had yet to send.
+    void NoteUnconfirmed(const QStringList& requests, bool hung);
 
     Ui::MainWindow* ui;
     SystemState RunState = SystemState::Idle;
-    quint8 InitStep = 0;
-    quint8 LinkPhase = 0;
-    quint32 HeartBeatTimeoutCount = 0;
-    // The sequence has fetched the record list on this run of the window; a reconnection then
-    // fetches only the configuration and the state.
-    bool RecordListFetched = false;
     // While the link is down the run state is unknown: the status bar says so, and the first
     // state report after the return is compared with the state held when the link dropped.
     bool LinkDown = false;
@@ -160,8 +150,9 @@ private:
     // drop keeps counting rather than starting again from zero.
     quint32 ElapsedAtDrop = 0;
     QElapsedTimer SinceDrop;
-    // What the dropped link left unconfirmed, told once with the drop.
+    // What the dropped link left unconfirmed, told once with the drop; whether a hang cut it.
     QStringList Unconfirmed;
+    bool UnconfirmedByHang = false;
     QWidget* PlaybackPage = nullptr;
     QWidget* CollectPage = nullptr;
     QWidget* RecordManagerPage = nullptr;

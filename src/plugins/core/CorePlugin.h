@@ -7,8 +7,8 @@
 namespace Ns {
 namespace Core {
 
-// Entry object of the Core plug-in: starts the log. Every service of Core is a singleton
-// created by its first caller, not here.
+// Entry object of the Core plug-in: starts the log and builds Core's services in their stated
+// order (CorePlugin.cpp), the link's lifecycle last.
 class CORE_EXPORT CorePlugin : public Ns::Lib::ExtensionSystem::IPlugin
 {
     Q_OBJECT

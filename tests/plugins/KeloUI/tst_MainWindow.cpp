@@ -233,11 +233,13 @@ private slots:
         QVERIFY(qobject_cast<ParamConfig*>(w.calibrationWindow()));
         QVERIFY(w.calibrationWindow() && !w.calibrationWindow()->parent());
         QVERIFY(!w.calibrationWindow()->isVisible());
-        // No instrument yet: from the first frame the look of a dropped link, not "idle".
+        // No instrument yet: from the first frame the run state is unknown, not "idle", and the
+        // bar says the first attempt is under way; once it fails, the look of a dropped link.
         QCOMPARE(w.findChild<QLabel*>("label_global_status")->text(), QStringLiteral("未连接"));
-        QCOMPARE(w.findChild<QLabel*>("label_SystemStatus")->text(), QStringLiteral("设备未连接"));
-        for (const char* fault : {"label_global_status", "label_SystemStatus"})
-            QVERIFY2(w.findChild<QLabel*>(fault)->styleSheet().contains("230, 20, 20"), fault);
+        QVERIFY(w.findChild<QLabel*>("label_global_status")->styleSheet().contains("230, 20, 20"));
+        QCOMPARE(w.findChild<QLabel*>("label_SystemStatus")->text(), QStringLiteral("正在连接设备…"));
+        QTRY_COMPARE(w.findChild<QLabel*>("label_SystemStatus")->text(), QStringLiteral("设备未连接"));
+        QVERIFY(w.findChild<QLabel*>("label_SystemStatus")->styleSheet().contains("230, 20, 20"));
         QVERIFY(!w.pageStack()->widget(0)->isEnabled());
         QVERIFY(!w.pageStack()->widget(1)->isEnabled());
         auto* notice = w.findChild<QLabel*>("label_offline");

@@ -3,14 +3,17 @@
 #include <ConfigSetting.h>
 #include <FileLogger.h>
 #include <InstrumentSim.h>
+#include <LinkLifecycle.h>
 #include <LinkTest.h>
 #include <MainWindowUnderTest.h>
 #include <MessageDialog.h>
 #include <ProtocolManager.h>
+#include <ProtocolUnits.h>
 #include <RecordAssist.h>
 #include <RecordHandler.h>
 #include <RunStatus.h>
 #include <RunWords.h>
+#include <SystemMessages.h>
 #include <TcpConnect.h>
 #include <TestTime.h>
 
@@ -165,7 +168,7 @@ private slots:
         const int queries = countOf(*m_sim, kDeviceState);
         QSignalSpy missed(ProtocolManager::instance(), &ProtocolManager::HeartBeatTimeout);
         QSignalSpy link(ProtocolManager::instance(), &ProtocolManager::NetSuccess);
-        m_window->OnRecordListReady();
+        LinkLifecycle::instance()->recordListReady();
         QVERIFY(waitCount(heartbeat, heartbeat.count() + 2));
         // A busy machine can miss heartbeats and reconnect, which rightly asks for the state again.
         if (missed.isEmpty() && link.isEmpty())
@@ -193,9 +196,11 @@ private slots:
         QTest::newRow("idle before and after") << int(SystemState::Idle) << QStringList() << false;
         QTest::newRow("collection ended while down")
             << int(SystemState::Collecting) << QStringList{"连接断开期间采集已结束"} << false;
+        // Dropped for its unanswered heartbeats: the message says the instrument stopped answering.
         QTest::newRow("the drop names the stop it left unconfirmed")
             << int(SystemState::Collecting)
-            << QStringList{"连接断开，以下操作未得到设备确认:\n停止采集/转发", "连接断开期间采集已结束"} << true;
+            << QStringList{"设备无应答，连接已断开，以下操作未得到设备确认:\n停止采集/转发", "连接断开期间采集已结束"}
+            << true;
         // This PC's own transfer: told once, by the record manager, as cut by the drop, with what
         // to do now the link is back; the window does not tell it again.
         QTest::newRow("an upload ended while down is not told again")
@@ -229,8 +234,9 @@ private slots:
         QCOMPARE(net.at(0).at(0).toBool(), false);
         QCOMPARE(missed.count(), 3);
         QVERIFY(!pm->IsSerialPortEnable());
-        // Down: the run state is unknown, in the colour of a fault, and the clock stopped.
-        QCOMPARE(text("label_global_status"), QStringLiteral("未连接"));
+        // Down: the run state is unknown, in the colour of a fault, and the clock stopped; not
+        // answering until an attempt to connect again is turned away.
+        QTRY_COMPARE(text("label_global_status"), QStringLiteral("未连接"));
         for (const char* name : {"label_global_status", "label_SystemStatus"})
             QCOMPARE(m_window->findChild<QLabel*>(name)->palette().color(QPalette::WindowText), QColor(230, 20, 20));
         QVERIFY(!m_window->findChild<QLabel*>("label_DurationTime")->isEnabled());
@@ -380,6 +386,61 @@ private slots:
                  QStringLiteral("设备未连接：需要设备的功能已停用。连接已手动断开，请在“系统设置”中按“连接”"));
     }
 
+    // A hung instrument keeps its link and answers nothing. The bar names each of the link's four
+    // states and never says the instrument is connected while nothing answers, the reconnections
+    // of the hang included (sampled over twenty heartbeats); what needs the instrument is off; one
+    // message names what the person asked and nothing the program sent on its own.
+    void hungInstrumentIsNamedNeverConnected()
+    {
+        using Health = LinkLifecycle::Health;
+        LinkLifecycle* lifecycle = LinkLifecycle::instance();
+        QSignalSpy health(lifecycle, &LinkLifecycle::healthChanged);
+        QVERIFY(startQuiet(QStringLiteral("Kelo")));
+        ProtocolManager* pm = ProtocolManager::instance();
+        QVERIFY(waitCount(health, 2));
+        UiTest::DialogRecorder dialogs;
+        QStringList hungBar;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (lifecycle->health() != Health::Answering)
+                hungBar << text("label_global_status") + QLatin1Char('|') + text("label_SystemStatus");
+        });
+        sampler.start(TestTime::ms(20));
+        // The person's stop waits for its answer, and so does a transfer's own stop.
+        pm->expectReplyForTest(Msg_Type::Collect, Msg_Cmd::StopRecord);
+        pm->expectReplyForTest(Msg_Type::UploadDownload, Msg_Cmd::StopUpload);
+        QSignalSpy net(pm, &ProtocolManager::NetSuccess);
+        m_sim->setHung(true);
+        QVERIFY(waitCount(net, 10, TestTime::ms(40 * kHeartbeatMs)));
+        QCOMPARE(lifecycle->health(), Health::NotAnswering);
+        QVERIFY(!m_window->pageStack()->widget(0)->isEnabled());
+        auto* notice = m_window->findChild<QLabel*>("label_offline");
+        QVERIFY(!notice->isHidden());
+        QCOMPARE(notice->text(), QStringLiteral("设备无应答：需要设备的功能已停用，等待设备恢复应答"));
+        QCOMPARE(dialogs.texts(), QStringList{"设备无应答，连接已断开，以下操作未得到设备确认:\n停止采集/转发"});
+        QSignalSpy state(pm, &ProtocolManager::UpdateDeviceState);
+        m_sim->setHung(false);
+        QVERIFY(waitCount(state, 1, TestTime::ms(20 * kHeartbeatMs)));
+        sampler.stop();
+        QVERIFY(m_window->pageStack()->widget(0)->isEnabled());
+        QVERIFY(!hungBar.isEmpty());
+        QVERIFY2(hungBar.filter(QStringLiteral("连接成功")).isEmpty(), qPrintable(hungBar.join(QLatin1Char('\n'))));
+        QVERIFY(hungBar.contains(QStringLiteral("无应答|设备无应答：网络连接仍在，设备不回复心跳")));
+        QCOMPARE(dialogs.texts().size(), 1);
+        // Closed by the instrument and turned away: lost.
+        m_sim->setRefusing(true);
+        m_sim->closeConnection();
+        QTRY_COMPARE(lifecycle->health(), Health::Lost);
+        QCOMPARE(text("label_SystemStatus"), QStringLiteral("设备未连接"));
+        QList<Health> seen;
+        for (const auto& args : health)
+            if (seen.isEmpty() || seen.last() != args.at(0).value<Health>())
+                seen << args.at(0).value<Health>();
+        QCOMPARE(seen.mid(seen.indexOf(Health::Connecting)),
+                 (QList<Health>{Health::Connecting, Health::Answering, Health::NotAnswering, Health::Answering,
+                                Health::Lost}));
+    }
+
     void stateReportAndElapsedTime()
     {
         // The product's heartbeat: a reply late on a busy machine would be a miss, and the state
@@ -461,7 +522,7 @@ private slots:
         QVERIFY(start(QStringLiteral("TRANS")));
         HeartMsg refused;
         refused.Accepted = 0;
-        m_window->slot_HeartBeatMsg(refused);
+        emit ProtocolUnits::instance().system.HeartBeatMsg(refused);
         QCOMPARE(text("label_SystemStatus"), QStringLiteral("设备未接受心跳注册"));
     }
 

@@ -91,6 +91,7 @@ void ControlLink::connectTo(const QString& host, quint16 port)
 {
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "开始连接网络 %1:%2"), host, port);
     m_socket->Connect(host, port);
+    emit attemptStarted();
     if (host != m_instrumentAddress) {
         m_instrumentAddress = host;
         emit instrumentAddressChanged(host);

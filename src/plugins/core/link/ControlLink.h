@@ -78,6 +78,8 @@ signals:
     // The link rose or fell, told once the protocol has followed the edge (the requests open on it
     // cut, the device values dropped), before anyone else hears of it.
     void connectionChanged(bool connected);
+    // connectTo started connecting.
+    void attemptStarted();
     void frameReceived(const MsgHeader* frame);
     void instrumentAddressChanged(const QString& address);
     void heartbeatTimeout(uchar missed);

@@ -21,7 +21,10 @@ class UploadDownloadMessages;
 // it.
 //
 // Every part lives as long as the face that made it. The face forwards the units' signals and
-// was connected first: its receivers hear a signal before a service that listens to the unit.
+// was connected first, in its own constructor: a service reaches the units only through
+// instance(), which builds the face before it returns, so the face's receivers hear a signal
+// before a service that listens to the unit. The services are built in the order
+// CorePlugin::initialize states.
 // The link's edge (ControlLink::connectionChanged) is the other way round: it reaches the
 // services first, once the face has followed it.
 class CORE_EXPORT ProtocolUnits

@@ -71,6 +71,16 @@ void SystemMessages::GetServerPluginVersion()
     m_port.sendAwaited(Msg_Type::System, Msg_Cmd::ServerPluginVersion, QByteArray());
 }
 
+void SystemMessages::askDeviceInfo()
+{
+    m_port.send(Msg_Type::System, Msg_Cmd::DeviceInfo);
+}
+
+bool SystemMessages::queryState()
+{
+    return m_port.sendAwaited(Msg_Type::System, Msg_Cmd::DeviceState, QByteArray());
+}
+
 void SystemMessages::askState()
 {
     m_port.desk().ask(OpenRequests::Check::RunState, quint8(Msg_Type::System), quint8(Msg_Cmd::DeviceState),

@@ -54,6 +54,11 @@ public:
     quint64 DeviceCheck(bool automatic, const ReplyOwner& owner);
     void DeviceUpdate(int kind, const QString& text);
     void GetServerPluginVersion();
+    // The device information (System 4): its report acts whoever asked.
+    void askDeviceInfo();
+    // The device state (System 8) as the program asks it after connecting: open until answered,
+    // one at a time; false when it did not go out.
+    bool queryState();
     // Asks what the instrument runs, unless a query is open: the check of the starts and stops.
     void askState();
 

@@ -18,30 +18,33 @@ const QList<ControlRequests::Row>& ControlRequests::rows()
 {
     static const QList<Row> table = {
         // What runs after a start or stop is the run state's to say.
-        {Msg_Type::Collect, Msg_Cmd::StartRecord, Wait::Reply, Check::RunState},
-        {Msg_Type::Collect, Msg_Cmd::StopRecord, Wait::Reply, Check::RunState},
-        {Msg_Type::Collect, Msg_Cmd::StartPlayback, Wait::Reply, Check::RunState},
-        {Msg_Type::Collect, Msg_Cmd::StopPlayback, Wait::Reply, Check::RunState},
-        {Msg_Type::RecordedManager, Msg_Cmd::DeleteRecordInfo, Wait::Reply, Check::RecordList},
-        {Msg_Type::RecordedManager, Msg_Cmd::ChangeRecordNote, Wait::Reply, Check::RecordList},
+        {Msg_Type::Collect, Msg_Cmd::StartRecord, Wait::Reply, Check::RunState, Check::None, false, false, true},
+        {Msg_Type::Collect, Msg_Cmd::StopRecord, Wait::Reply, Check::RunState, Check::None, false, false, true},
+        {Msg_Type::Collect, Msg_Cmd::StartPlayback, Wait::Reply, Check::RunState, Check::None, false, false, true},
+        {Msg_Type::Collect, Msg_Cmd::StopPlayback, Wait::Reply, Check::RunState, Check::None, false, false, true},
+        {Msg_Type::RecordedManager, Msg_Cmd::DeleteRecordInfo, Wait::Reply, Check::RecordList, Check::None, false,
+         false, true},
+        {Msg_Type::RecordedManager, Msg_Cmd::ChangeRecordNote, Wait::Reply, Check::RecordList, Check::None, false,
+         false, true},
         // Clearing disks takes the instrument longer than any other answer.
-        {Msg_Type::RecordedManager, Msg_Cmd::DeleteAllRecord, Wait::Clear, Check::RecordList},
+        {Msg_Type::RecordedManager, Msg_Cmd::DeleteAllRecord, Wait::Clear, Check::RecordList, Check::None, false, false,
+         true},
         // As long as the record-list search keeps asking: two of its periods.
         {Msg_Type::RecordedManager, Msg_Cmd::RecordList, Wait::List, Check::None, Check::RecordList},
         {Msg_Type::RecordedManager, Msg_Cmd::FindRecordInfo, Wait::Record, Check::None, Check::None, true},
         {Msg_Type::RecordedManager, Msg_Cmd::FindRecordExInfo, Wait::Record, Check::None, Check::None, true},
-        {Msg_Type::System, Msg_Cmd::SetIP, Wait::Reply, Check::Quiet},
+        {Msg_Type::System, Msg_Cmd::SetIP, Wait::Reply, Check::Quiet, Check::None, false, false, true},
         {Msg_Type::System, Msg_Cmd::SetCustomFreq, Wait::Reply, Check::Quiet},
         {Msg_Type::System, Msg_Cmd::AutoSetTime, Wait::Reply, Check::Quiet},
         {Msg_Type::System, Msg_Cmd::SetTime, Wait::Reply, Check::Quiet},
         // It waits the instrument's usual time however short a test makes the others'.
         {Msg_Type::System, Msg_Cmd::DeviceState, Wait::State, Check::Quiet, Check::RunState, false, true},
-        // One self-check result per card.
-        {Msg_Type::System, Msg_Cmd::DeviceCheck, Wait::Reply, Check::None, Check::None, true},
+        // One self-check result per card; the program's own round is told nobody (setRound).
+        {Msg_Type::System, Msg_Cmd::DeviceCheck, Wait::Reply, Check::None, Check::None, true, false, true},
         // Neither a get's answer nor a set's names its request: a late one is its own only while
         // it is open.
         {Msg_Type::System, Msg_Cmd::DevConfig, Wait::Config, Check::Quiet},
-        {Msg_Type::System, kConfigWrite, Wait::Config, Check::Quiet},
+        {Msg_Type::System, kConfigWrite, Wait::Config, Check::Quiet, Check::None, false, false, true},
         // One per card; a card connects only once the instrument took its start.
         {Msg_Type::UploadDownload, Msg_Cmd::StartUpload, Wait::Reply, Check::CardConnection, Check::None, true},
         {Msg_Type::UploadDownload, Msg_Cmd::StartDownload, Wait::Reply, Check::CardConnection, Check::None, true},
@@ -122,6 +125,12 @@ void ControlRequests::setCheck(Check check, OpenRequests::Verifier verifier, Que
 void ControlRequests::setRound(Msg_Type type, Msg_Cmd cmd, Notes answered, Notes ownerless)
 {
     m_rounds.insert(key(quint8(type), quint8(cmd)), Round{std::move(answered), std::move(ownerless)});
+}
+
+bool ControlRequests::isPersons(quint8 type, quint8 cmd)
+{
+    const Row* row = find(type, cmd);
+    return row && row->person;
 }
 
 int ControlRequests::wireCmd(quint8 type, quint8 cmd)

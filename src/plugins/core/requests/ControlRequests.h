@@ -49,6 +49,9 @@ public:
         bool several = false;                                    // its answers name what they answer
         // The link's own question for a check: it tells nothing of itself, its check does.
         bool own = false;
+        // Sent only at the person's press: one cut by a drop is named to them. The program's own
+        // requests (lists, queries, a transfer's stops, whose page tells its end) are not.
+        bool person = false;
     };
     // The rows of the table, in the order they are read.
     static const QList<Row>& rows();
@@ -73,6 +76,8 @@ public:
     void tellCut(const QList<OpenRequests::Request>& cut);
     // The command a log line names.
     static int wireCmd(quint8 type, quint8 cmd);
+    // A kind sent only at the person's press (Row::person).
+    static bool isPersons(quint8 type, quint8 cmd);
 
 signals:
     void ReplyCut(uchar type, uchar cmd, QByteArray request);

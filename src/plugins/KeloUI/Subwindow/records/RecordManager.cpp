@@ -13,6 +13,8 @@
 
 #include <ConfigSetting.h>
 #include <FileLogger.h>
+#include <LinkLifecycle.h>
+#include <LinkWords.h>
 #include <LocalRecordStore.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
@@ -143,6 +145,14 @@ RecordManager::RecordManager(QWidget* parent)
     connect(pm, &ProtocolManager::StartDownlaodRecord, this, &RecordManager::slot_Started_download);
     connect(
         pm, &ProtocolManager::NetSuccess, this, [this](bool up) { onLinkState(up); }, Qt::DirectConnection);
+    // A hung instrument: the link may be up, but nothing can be asked of it; the PC's own copies
+    // stay within reach.
+    connect(LinkLifecycle::instance(), &LinkLifecycle::healthChanged, this, [this](LinkLifecycle::Health health) {
+        if (health != LinkLifecycle::Health::NotAnswering)
+            return;
+        ui->widget_control->setEnabled(true);
+        setOfflineBar(LinkWords::notAnswering());
+    });
 
     connect(transfer, &UpDownLoadAssist::Transport_UpdateProgress, this,
             &RecordManager::slot_Upload_Dwonload_UpdateProgress);
@@ -249,11 +259,24 @@ void RecordManager::slot_RecordListReady()
     m_shown = RecordAssist::instance()->Records;
     qDebug() << "记录管理界面获取记录数" << m_shown.size();
     showRows(m_shown);
-    m_listFromBeforeDrop = false;
+    // A word that calls the list the one from before the drop goes with it, whoever fetched this
+    // one; a transfer the drop cut keeps what to do about it.
+    const bool staleWord = std::exchange(m_listFromBeforeDrop, false) && shows(reconnectedWords());
+    bool transferCut = false;
+    for (const bool upload : {true, false})
+        if (shows({TransferWords::endStatus(upload, TransferWords::End::LinkLost)})) {
+            ui->lab_status->setText(TransferWords::endStatus(upload, TransferWords::End::Failed));
+            transferCut = true;
+        }
     UpdateButtonState();
     // A held result waits for the last list of a row of them.
-    if (!changing() && !RecordAssist::instance()->searchFollows() && !std::exchange(m_statusHeld, false))
+    if (staleWord) {
+        m_statusHeld = false;
         ui->lab_status->setText(tr("刷新记录列表成功"));
+    } else if (!transferCut && !changing() && !RecordAssist::instance()->searchFollows()
+               && !std::exchange(m_statusHeld, false)) {
+        ui->lab_status->setText(tr("刷新记录列表成功"));
+    }
     qDebug() << "记录管理界面记录列表更新完成";
 }
 
@@ -495,6 +518,10 @@ void RecordManager::UpdateButtonState()
         setOfflineBar();
         return;
     }
+    if (LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering) {
+        setOfflineBar(LinkWords::notAnswering());
+        return;
+    }
     const bool single = singleSelection();
     setBar(true, true, single, true, single, single);
     // A change of a kind still open holds its button, with the reason: its answer could not be
@@ -512,12 +539,12 @@ void RecordManager::UpdateButtonState()
     ui->ptn_download->setText(tr("本地记录管理"));
 }
 
-void RecordManager::setOfflineBar()
+void RecordManager::setOfflineBar(const QString& reason)
 {
     setBar(false, false, false, false, false, true);
     // The same reason on each button, whether the link never came up or dropped.
     for (QWidget* button : {ui->ptn_Refresh, ui->ptn_Delete, ui->ptn_changenote, ui->ptn_selectmode, ui->ptn_Upload})
-        button->setToolTip(tr("设备未连接"));
+        button->setToolTip(reason.isEmpty() ? tr("设备未连接") : reason);
     ui->ptn_Upload->setText(tr("上传"));
     ui->ptn_download->setText(tr("本地记录管理"));
 }
@@ -552,8 +579,12 @@ void RecordManager::onLinkState(bool up)
     // Until then the instrument's state is unknown, so the local list waits for it too.
     if (up) {
         ui->widget_control->setEnabled(false);
-        if (m_listFromBeforeDrop)
-            ui->lab_status->setText(tr("设备已重新连接：列表为断开前的记录，按“刷新”取得设备当前的记录"));
+        // 刷新 comes back with the state report: until then the word does not ask for it. A
+        // transfer the drop cut says the same of the list, with what to do about the transfer.
+        if (m_listFromBeforeDrop
+            && !shows({TransferWords::endStatus(true, TransferWords::End::LinkLost),
+                       TransferWords::endStatus(false, TransferWords::End::LinkLost)}))
+            ui->lab_status->setText(reconnectedWords().first());
         return;
     }
     setOfflineBar();
@@ -572,10 +603,30 @@ void RecordManager::onLinkState(bool up)
 
 void RecordManager::slot_SyncDeviceState(SyncDeviceState state_info)
 {
-    if (state_info.State == quint8(SystemState::Idle))
+    if (state_info.State == quint8(SystemState::Idle)) {
         UpdateButtonState();
-    else
+        showReconnectedWord();
+    } else {
         ui->widget_control->setEnabled(false);
+    }
+}
+
+void RecordManager::showReconnectedWord()
+{
+    if (m_listFromBeforeDrop && shows(reconnectedWords()) && ui->widget_control->isEnabled()
+        && ui->ptn_Refresh->isEnabled())
+        ui->lab_status->setText(reconnectedWords().last());
+}
+
+QStringList RecordManager::reconnectedWords()
+{
+    return {tr("设备已重新连接：列表为断开前的记录，同步设备状态后可刷新"),
+            tr("设备已重新连接：列表为断开前的记录，按“刷新”取得设备当前的记录")};
+}
+
+bool RecordManager::shows(const QStringList& words) const
+{
+    return words.contains(ui->lab_status->text());
 }
 
 // ---- refresh, delete, remark ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QItemSelection>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -93,7 +94,14 @@ private:
     void SetDownloadButtons();
     void setBar(bool refresh, bool remove, bool note, bool mode, bool upload, bool download);
     // Without the link only the PC's own copies are within reach: the local record list.
-    void setOfflineBar();
+    // Every button but 本地记录管理 off, with the reason the instrument cannot be reached.
+    void setOfflineBar(const QString& reason = QString());
+    // Shows the reconnected list's word once 刷新 can be pressed.
+    void showReconnectedWord();
+    // The words of a list from before the drop on a link that is back: before the state is
+    // known, and once 刷新 can be pressed.
+    static QStringList reconnectedWords();
+    bool shows(const QStringList& words) const;
 
     // This page as the owner of the requests it sends (ReplyOwner.h).
     ReplyOwner replyOwner();

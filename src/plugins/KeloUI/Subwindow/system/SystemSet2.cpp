@@ -14,6 +14,8 @@
 #include <ConfigWords.h>
 #include <DevConfigCodec.h>
 #include <FolderOpener.h>
+#include <LinkLifecycle.h>
+#include <LinkWords.h>
 #include <ProtocolManager.h>
 #include <RecordWords.h>
 #include <ReplyWords.h>
@@ -179,6 +181,7 @@ SystemSet2::SystemSet2(QWidget* parent)
     });
     connect(
         protocol, &ProtocolManager::ConnectFailed, this, [this] { onConnectFailed(); }, Qt::DirectConnection);
+    connect(LinkLifecycle::instance(), &LinkLifecycle::healthChanged, this, [this] { showLinkState(); });
     connect(
         RunStatus::instance(), &RunStatus::GlobalChangeState, this, [this](SystemState state) { onRunState(state); },
         Qt::DirectConnection);
@@ -274,7 +277,9 @@ QString SystemSet2::linkTarget() const
 void SystemSet2::showLinkState()
 {
     ProtocolManager* protocol = ProtocolManager::instance();
-    const bool up = protocol->isConnected();
+    // A hung instrument keeps its link: nothing can be asked of it all the same.
+    const bool hung = LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering;
+    const bool up = protocol->isConnected() && !hung;
     ui->pushButton_stateCheck->setEnabled(up);
     // Never reached or lost alike: the instrument's settings wait for the link, and the line
     // below says what the link is doing.
@@ -287,7 +292,9 @@ void SystemSet2::showLinkState()
     }
     const int seconds = TcpConnect::kReconnectIntervalMs / 1000;
     QString doing;
-    if (!protocol->link()->isRunning())
+    if (hung)
+        doing = LinkWords::notAnswering();
+    else if (!protocol->link()->isRunning())
         doing = tr("已断开连接，按“连接”重新连接。");
     else if (m_failedAttempts > 0)
         doing = tr("连接 %1 失败（%2 次），每 %3 秒自动重试。").arg(linkTarget()).arg(m_failedAttempts).arg(seconds);
@@ -369,7 +376,9 @@ void SystemSet2::updateHeldButtons()
 {
     const SystemState state = RunStatus::CurrentStatus();
     const ProtocolManager* protocol = ProtocolManager::instance();
-    const bool usable = protocol->isConnected() && (state == SystemState::Error || state == SystemState::Idle);
+    const bool usable = protocol->isConnected()
+                     && LinkLifecycle::instance()->health() != LinkLifecycle::Health::NotAnswering
+                     && (state == SystemState::Error || state == SystemState::Idle);
     const auto hold = [&](QPushButton* button, Msg_Type type, Msg_Cmd cmd) {
         const QString held = protocol->openReason(type, cmd);
         button->setEnabled(usable && held.isEmpty());

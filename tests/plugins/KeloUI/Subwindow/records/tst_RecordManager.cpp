@@ -1415,11 +1415,13 @@ private slots:
         QVERIFY(!barEnabled(*page));
         QCOMPARE(link.last().at(0).toBool(), true);
         QVERIFY(!barEnabled(*page));
-        QCOMPARE(status->text(), QStringLiteral("设备已重新连接：列表为断开前的记录，按“刷新”取得设备当前的记录"));
+        // 刷新 is off until the state is known: the word does not ask for it yet.
+        QCOMPARE(status->text(), QStringLiteral("设备已重新连接：列表为断开前的记录，同步设备状态后可刷新"));
         QSignalSpy state(pm(), &ProtocolManager::UpdateDeviceState);
         QVERIFY(pm()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device));
         QVERIFY(UiTest::waitCount(state, 1));
         QVERIFY(barEnabled(*page));
+        QCOMPARE(status->text(), QStringLiteral("设备已重新连接：列表为断开前的记录，按“刷新”取得设备当前的记录"));
         QSignalSpy ready(RecordAssist::instance(), &RecordAssist::RecordListReady);
         QTest::mouseClick(button(*page, "ptn_Refresh"), Qt::LeftButton);
         QVERIFY(UiTest::waitCount(ready, 1));
@@ -1647,7 +1649,17 @@ private slots:
                                       TestTime::ms(10000));
             QCOMPARE(status(*page),
                      QStringLiteral("连接断开，上传已中断：列表为断开前的记录，连接恢复后按“上传”从中断处继续"));
+            // The list fetched again on the returned link, a record gone meanwhile: the word no
+            // longer calls it the old one.
+            QSignalSpy link(pm(), &ProtocolManager::NetSuccess);
+            m_records->records().removeAt(1);
             m_sim->setRefusing(false);
+            QVERIFY(UiTest::waitCount(link, 1));
+            QSignalSpy ready(RecordAssist::instance(), &RecordAssist::RecordListReady);
+            RecordAssist::instance()->SeachRecord();
+            QVERIFY(UiTest::waitCount(ready, 1));
+            QCOMPARE(page->tableModel()->rowCount(), 2);
+            QCOMPARE(status(*page), QStringLiteral("上传未完成：已收到的数据保留在本地，检查后再按“上传”从中断处继续"));
             return;
         }
         if (fault == "cut") {

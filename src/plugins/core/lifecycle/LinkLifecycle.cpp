@@ -1,0 +1,260 @@
+#include "LinkLifecycle.h"
+
+#include "ConfigSetting.h"
+#include "ControlLink.h"
+#include "ControlRequests.h"
+#include "DeviceConfigStore.h"
+#include "FileLogger.h"
+#include "LinkWords.h"
+#include "ProtocolUnits.h"
+#include "RecordAssist.h"
+#include "RecordCheck.h"
+#include "RunWords.h"
+#include "SystemMessages.h"
+#include "TcpConnect.h"
+
+#include <utility>
+
+LinkLifecycle* LinkLifecycle::instance()
+{
+    static LinkLifecycle* lifecycle = new LinkLifecycle(ProtocolUnits::instance(), *RecordAssist::instance());
+    return lifecycle;
+}
+
+LinkLifecycle::LinkLifecycle(const ProtocolUnits& units, RecordAssist& records, QObject* parent)
+    : QObject(parent)
+    , m_units(units)
+    , m_records(records)
+{
+    qRegisterMetaType<LinkLifecycle::Health>();
+    qRegisterMetaType<LinkLifecycle::Step>();
+    ControlLink& link = units.link;
+    connect(&link, &ControlLink::connectionChanged, this, &LinkLifecycle::linkChanged);
+    connect(&link, &ControlLink::attemptStarted, this, &LinkLifecycle::attemptStarted);
+    connect(&link, &ControlLink::heartbeatTimeout, this, &LinkLifecycle::missed);
+    connect(link.socket(), &TcpConnect::ConnectFailed, this, &LinkLifecycle::attemptFailed);
+    connect(&units.system, &SystemMessages::HeartBeatMsg, this, &LinkLifecycle::answered);
+    connect(&units.system, &SystemMessages::UpdateDeviceInfo, this, &LinkLifecycle::deviceInfo);
+    connect(&units.system, &SystemMessages::UpdateDeviceState, this, &LinkLifecycle::stateReport);
+    connect(&units.store, &DeviceConfigStore::settingsFetched, this, &LinkLifecycle::settingsFetched);
+    connect(&units.requests, &ControlRequests::ReplyCut, this, &LinkLifecycle::cut);
+    connect(&records, &RecordAssist::RecordListReady, this, &LinkLifecycle::recordListReady);
+    m_health = link.isConnected() ? Health::Connecting : link.socket()->isRunning() ? Health::Connecting : Health::Lost;
+}
+
+void LinkLifecycle::setHealth(Health health)
+{
+    if (health == m_health)
+        return;
+    const Health before = std::exchange(m_health, health);
+    if (health == Health::NotAnswering)
+        FileLogger::LogMessage(FileLogger::Warning,
+                               m_answered ? QT_TRANSLATE_NOOP("FileLogger", "设备无应答：连接仍在，心跳未得到回复")
+                                          : QT_TRANSLATE_NOOP("FileLogger", "设备无应答：网络已连接，设备未回复心跳"));
+    else if (health == Health::Answering && before == Health::NotAnswering)
+        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "设备恢复应答"));
+    emit healthChanged(health);
+}
+
+void LinkLifecycle::linkChanged(bool up)
+{
+    const bool hung = m_health == Health::NotAnswering;
+    m_answered = false;
+    if (up) {
+        m_stateKnownAtDrop = false;
+        // A hung instrument takes the next connection too: it stays not answering until it answers.
+        if (!hung)
+            setHealth(Health::Connecting);
+        return;
+    }
+    m_stateKnownAtDrop = m_phase == 3;
+    m_phase = 0;
+    // Closed for missed heartbeats, the link is tried again at once; closed by the person, nothing
+    // tries it.
+    const bool retried = m_units.link.socket()->isRunning();
+    setHealth(hung && retried ? Health::NotAnswering : Health::Lost);
+    // A link the person closed starts afresh at the next connection, wherever it goes.
+    if (!retried)
+        m_missed = 0;
+    if (!m_cut.isEmpty())
+        emit requestsCut(std::exchange(m_cut, QStringList()), hung);
+}
+
+void LinkLifecycle::attemptStarted()
+{
+    if (!m_units.link.isConnected())
+        setHealth(Health::Connecting);
+}
+
+void LinkLifecycle::attemptFailed()
+{
+    if (!m_units.link.isConnected())
+        setHealth(Health::Lost);
+}
+
+void LinkLifecycle::missed(uchar count)
+{
+    m_missed = count;
+    if (!m_units.link.isConnected())
+        return;
+    if (count >= kMissesNotAnswering || !m_answered)
+        setHealth(Health::NotAnswering);
+}
+
+void LinkLifecycle::cut(quint8 type, quint8 cmd, const QByteArray& sent)
+{
+    // The program's own requests (lists, queries, a transfer's, whose page tells its end) are
+    // none of the person's.
+    if (!ControlRequests::isPersons(type, cmd))
+        return;
+    QString what;
+    switch (Msg_Type(type)) {
+    case Msg_Type::Collect:
+        what = RunWords::title(cmd);
+        break;
+    case Msg_Type::RecordedManager:
+        // Named as their checks name them.
+        what = RecordCheck::unknown(RecordCheck::ofRequest(cmd, sent)).text;
+        break;
+    default:
+        if (Msg_Cmd(cmd) == Msg_Cmd::SetIP)
+            what = LinkWords::networkChange();
+        else if (Msg_Cmd(cmd) == Msg_Cmd::DeviceCheck)
+            what = LinkWords::selfCheck();
+        else
+            what = LinkWords::settingWrite();
+        break;
+    }
+    if (!what.isEmpty() && !m_cut.contains(what))
+        m_cut << what;
+}
+
+void LinkLifecycle::answered(const HeartMsg& msg)
+{
+    if (msg.Accepted == 0) {
+        FileLogger::LogMessage(FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "心跳回包注册状态失败"));
+        // A refused registration is no successful connection.
+        emit registrationRefused();
+        return;
+    }
+    m_answered = true;
+    setHealth(Health::Answering);
+    if (!m_started)
+        return;
+    if (m_missed != 0 && m_step > 1 && m_phase == 0) {
+        // The link was dropped for missed heartbeats and is back. The way down cleared the device
+        // configuration (capability flags, cached values, the extended heartbeat), so it is
+        // fetched again before the state; the record list only if it never arrived.
+        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "重连设备成功"));
+        m_missed = 0;
+        m_step = 1;
+        m_phase = 1;
+        askStep(m_step);
+    } else if (m_missed != 0 && m_phase >= 2) {
+        // Missed heartbeats on a link that stayed up: the configuration still holds, the state
+        // may have changed meanwhile.
+        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "重连设备成功"));
+        m_phase = 2;
+        m_missed = 0;
+        queryState();
+    } else {
+        m_missed = 0;
+        if (m_phase == 0) {
+            // The first accepted reply only arms the sequence.
+            m_step = 0;
+            m_phase = 1;
+            m_listFetched = false;
+            return;
+        }
+        // A miss in the middle of the sequence lands here too: the step it was on is asked again.
+        if (m_phase == 1) {
+            quint8 step = m_step;
+            askStep(step);
+            // A reply handled inside the request may already have moved the sequence on.
+            while (m_phase == 1 && m_step > step && m_step < 3) {
+                step = m_step;
+                askStep(step);
+            }
+        } else if (m_phase == 2) {
+            queryState();
+        }
+    }
+    emit heartbeatAccepted();
+}
+
+void LinkLifecycle::askStep(quint8 step)
+{
+    switch (step) {
+    case 0:
+        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "获取设备信息"));
+        emit stepAsked(Step::DeviceInfo);
+        m_units.system.askDeviceInfo();
+        break;
+    case 1:
+        emit stepAsked(Step::Configuration);
+        m_units.store.fetch();
+        break;
+    case 2:
+        emit stepAsked(Step::RecordList);
+        // RecordListReady moves the sequence on; a failed search is repeated on the next heartbeat.
+        m_records.SeachRecord();
+        break;
+    default:
+        break;
+    }
+}
+
+void LinkLifecycle::queryState()
+{
+    FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "同步设备状态"));
+    emit stepAsked(Step::DeviceState);
+    m_units.system.queryState();
+}
+
+void LinkLifecycle::deviceInfo(const DeviceInfo& info)
+{
+    if (m_step != 0 || m_phase != 1)
+        return;
+    m_step = 1;
+    emit identified(QString::fromLatin1(info.DeviceId, int(qstrnlen(info.DeviceId, sizeof info.DeviceId))));
+    emit stepAsked(Step::Configuration);
+    m_units.store.fetch();
+}
+
+void LinkLifecycle::settingsFetched()
+{
+    if (m_step != 1 || m_phase != 1)
+        return;
+    m_step = 2;
+    if (ConfigSetting::instance()->isTransponder()) {
+        m_phase = 2;
+        queryState();
+    } else if (m_listFetched) {
+        // A reconnection: the list from before the drop stands.
+        m_step = 3;
+        m_phase = 2;
+        queryState();
+    } else {
+        emit stepAsked(Step::RecordList);
+        m_records.SeachRecord();
+    }
+}
+
+void LinkLifecycle::recordListReady()
+{
+    if (m_step != 2 || m_phase != 1)
+        return;
+    m_phase = 2;
+    m_step = 3;
+    m_listFetched = true;
+    queryState();
+}
+
+void LinkLifecycle::stateReport()
+{
+    // A report the instrument sends on its own during the sequence is shown, but only the answer
+    // awaited at its end ends it: taken earlier, it would leave the device information, the
+    // configuration and the record list unasked.
+    if (m_phase == 2)
+        m_phase = 3;
+}

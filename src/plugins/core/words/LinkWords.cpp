@@ -1,0 +1,58 @@
+#include "LinkWords.h"
+
+QString LinkWords::connecting()
+{
+    return tr("正在连接设备…");
+}
+
+QString LinkWords::awaitingAnswer()
+{
+    return tr("设备网络已连接，等待设备应答…");
+}
+
+QString LinkWords::notAnswering()
+{
+    return tr("设备无应答：网络连接仍在，设备不回复心跳");
+}
+
+QString LinkWords::notAnsweringState()
+{
+    return tr("无应答");
+}
+
+QString LinkWords::notAnsweringNotice()
+{
+    return tr("设备无应答：需要设备的功能已停用，等待设备恢复应答");
+}
+
+QString LinkWords::networkChange()
+{
+    return tr("修改设备IP");
+}
+
+QString LinkWords::selfCheck()
+{
+    return tr("设备自检");
+}
+
+QString LinkWords::settingWrite()
+{
+    return tr("设备参数设置");
+}
+
+QString LinkWords::unsentDelete(const QString& recordName)
+{
+    return tr("删除记录 %1（未发送）").arg(recordName);
+}
+
+QString LinkWords::cutTitle(bool hung)
+{
+    return hung ? tr("设备无应答") : tr("连接断开");
+}
+
+QString LinkWords::cutText(const QStringList& requests, bool hung)
+{
+    const QString list = requests.join(QLatin1Char('\n'));
+    return hung ? tr("设备无应答，连接已断开，以下操作未得到设备确认:\n%1").arg(list)
+                : tr("连接断开，以下操作未得到设备确认:\n%1").arg(list);
+}
