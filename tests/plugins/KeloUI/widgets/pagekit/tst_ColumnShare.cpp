@@ -21,6 +21,8 @@ private slots:
         QTest::newRow("exactly the room") << QVector<int>{100, 80, 60} << none << 240 << QVector<int>{100, 80, 60};
         QTest::newRow("nothing shortenable: whole columns from the left share the rest")
             << QVector<int>{100, 80, 60} << none << 200 << QVector<int>{110, 90, 60};
+        QTest::newRow("the odd pixel of that share goes to the first: the columns reach the edge")
+            << QVector<int>{100, 80, 60} << none << 201 << QVector<int>{111, 90, 60};
         QTest::newRow("the widest shortenable gives way, the narrower keeps its width")
             << QVector<int>{100, 150, 90} << QVector<int>{-1, 40, 40} << 300 << QVector<int>{100, 110, 90};
         QTest::newRow("two come down together")
