@@ -2948,6 +2948,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>设备恢复应答</source>
         <translation>The instrument answers again</translation>
     </message>
+    <message>
+        <source>记录%1：%2 不是普通文件夹，不是本程序留下的，未处理</source>
+        <translation>Record %1: %2 is not a plain folder and was not left by this program; left as it is</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>

@@ -439,8 +439,18 @@ constexpr int kFingerprintHead = 20;
 LocalRecordStore::Leftover LocalRecordStore::settleLeftoverReplacement(const QString& deviceId, quint32 id)
 {
     const QString old = replacedFolderPath(deviceId, id);
-    if (!QFileInfo(old).isDir())
+    const QFileInfo leftover(old);
+    if (!leftover.exists() && !leftover.isSymLink())
         return Leftover::None;
+    // Only a plain folder is what a replacement leaves. A link (to the record's own folder, say)
+    // would be followed and its target emptied: anything else is left as it is, and named.
+    const QString plainPath = QDir(leftover.absolutePath()).canonicalPath() + QLatin1Char('/') + leftover.fileName();
+    if (leftover.isSymLink() || !leftover.isDir() || leftover.canonicalFilePath() != plainPath) {
+        FileLogger::LogMessage(FileLogger::Warning,
+                               QT_TRANSLATE_NOOP("FileLogger", "记录%1：%2 不是普通文件夹，不是本程序留下的，未处理"),
+                               Record::logName(id), QDir::toNativeSeparators(old));
+        return Leftover::None;
+    }
     const QString target = recordFolderPath(deviceId, id);
     if (!QFileInfo::exists(target)) {
         // Cut after the copy was moved aside and before the new data took its place: the copy,
@@ -467,7 +477,9 @@ QVector<LocalRecordStore::SettledLeftover> LocalRecordStore::settleLeftoverRepla
     QVector<SettledLeftover> settled;
     const QString prefix = QStringLiteral(".replaced-");
     const QDir records(recordFolderPath(deviceId, 0).section(QLatin1Char('/'), 0, -2));
-    for (const QString& name : records.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden, QDir::Name)) {
+    // Every entry of that name, so that one that is not a folder is named too.
+    for (const QString& name :
+         records.entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name)) {
         bool ok = false;
         const quint32 id = name.mid(prefix.size()).toUInt(&ok, 10);
         // Only the name a replacement gives: another folder of that look is not one.

@@ -1,5 +1,7 @@
 #include "LocalRecordFiles.h"
 
+#include <LinkTest.h>
+#include <QueuedSignalSpy.h>
 #include <TestTime.h>
 #include <UiTestSupport.h>
 #include <UrlCatcher.h>
@@ -8,6 +10,7 @@
 #include <BackupList.h>
 #include <CardDataChannel.h>
 #include <ConfigSetting.h>
+#include <FileLogger.h>
 #include <LocalRecordStore.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
@@ -281,6 +284,54 @@ private slots:
         QCOMPARE(list.records().size(), 1);
         QCOMPARE(list.model()->rowCount(), 1);
         QCOMPARE(cell(list, 0, 0), QStringLiteral("1700000100"));
+    }
+
+    // What a replacement of a copy cut short left beside the records is settled as the list reads
+    // the store, told once; anything else of that name is left as it is and named in the log.
+    void leftoversAreSettledByTheList_data()
+    {
+        QTest::addColumn<QString>("leftover"); // "moved aside", "old copy" or "link"
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the copy moved aside goes back")
+            << "moved aside"
+            << "记录 20231114221320 上次替换本地副本时被中断，原来的完整副本已恢复。";
+        QTest::newRow("the old copy beside the new goes")
+            << "old copy"
+            << "记录 20231114221320 上次替换本地副本时被中断，当时替换已完成，留下的旧副本已删除。";
+        QTest::newRow("a link to the record's own folder is left alone") << "link"
+                                                                         << "";
+    }
+    void leftoversAreSettledByTheList()
+    {
+        QFETCH(QString, leftover);
+        QFETCH(QString, told);
+        const StoredRecord s = LocalRecordFiles::copyOf(1700000000, 4, {1}, {2 * kMiB, 2 * kMiB});
+        QVERIFY(LocalRecordFiles::write(recordData(), s));
+        const QString folder = recordData() + QStringLiteral("/1700000000");
+        const QString aside = recordData() + QStringLiteral("/.replaced-1700000000");
+        if (leftover == QLatin1String("link")) {
+            QVERIFY(QFile::link(folder, aside));
+        } else {
+            QVERIFY(QDir().rename(folder, aside));
+            if (leftover == QLatin1String("old copy"))
+                QVERIFY(LocalRecordFiles::write(recordData(), s));
+        }
+        QueuedSignalSpy log(FileLogger::instance(), &FileLogger::MessageLogged);
+        UiTest::DialogRecorder boxes(-1);
+        BackupList list;
+        list.on_tbn_refresh_clicked();
+        QCOMPARE(list.model()->rowCount(), 1);
+        QCOMPARE(LocalRecordFiles::tree(folder),
+                 (QStringList{"1700000000.wdi", "1700000000_0.wdd", "1700000000_1.wdd"}));
+        QCOMPARE(QFileInfo(folder + QStringLiteral("/1700000000_1.wdd")).size(), 2 * kMiB);
+        // Settled leftovers are gone; the link stays, never followed.
+        QCOMPARE(QFileInfo(aside).isSymLink(), told.isEmpty());
+        QTRY_COMPARE(boxes.texts(), told.isEmpty() ? QStringList() : QStringList{told});
+        const bool named = LinkTest::logMessages(log, FileLogger::Warning)
+                               .filter(QDir::toNativeSeparators(aside) + QStringLiteral(" 不是普通文件夹"))
+                               .size()
+                        == 1;
+        QCOMPARE(named, told.isEmpty());
     }
 
     void emptyStoreSaysSoAndTheFoldersAreMade()
