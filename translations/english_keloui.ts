@@ -108,10 +108,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>选择的记录不满足设备设备通道数，无法下载</source>
-        <translation>The selected record does not match the instrument&apos;s channels and cannot be downloaded</translation>
-    </message>
-    <message>
         <source>未选择需要下载的记录</source>
         <translation>No record selected for download</translation>
     </message>
@@ -156,14 +152,6 @@
 请点选要删除的记录后重试。</source>
         <translation>No local record is chosen.
 Click the record to delete, then try again.</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：数据文件不存在</source>
-        <translation>Card %1: the data file does not exist</translation>
-    </message>
-    <message>
-        <source>采集卡 %1：数据文件只有 %2 字节，应有 %3 字节</source>
-        <translation>Card %1: the data file holds only %2 bytes of its %3</translation>
     </message>
     <message>
         <source>大小</source>
@@ -4807,6 +4795,38 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>%1：</source>
         <translation>%1:</translation>
+    </message>
+    <message>
+        <source>记录 %1 有 %2 个频段，设备有 %3 个通道，无法下载。</source>
+        <translation>Record %1 has %2 bands and the instrument %3 channels: it cannot be downloaded.</translation>
+    </message>
+    <message>
+        <source>%1 的记录须每个通道各有一个频段，本设备需要 %2 个。</source>
+        <translation>A %1 record needs one band on every channel: %2 on this instrument.</translation>
+    </message>
+    <message>
+        <source>%1 的记录在本设备上至少需要 %2 个频段。</source>
+        <translation>A %1 record needs at least %2 bands on this instrument.</translation>
+    </message>
+    <message>
+        <source>本地副本不受影响</source>
+        <translation>The local copy is kept</translation>
+    </message>
+    <message>
+        <source>，可下载到通道数为 %1 的设备</source>
+        <translation>, and can be downloaded to an instrument with %1 channels</translation>
+    </message>
+    <message>
+        <source>；要在本设备上回放，请在采集设置中为至少 %1 个通道选择频段后重新采集。</source>
+        <translation>; to play back on this instrument, collect again with a band on at least %1 channels on the collection page.</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：数据文件不存在</source>
+        <translation>Card %1: the data file does not exist</translation>
+    </message>
+    <message>
+        <source>采集卡 %1：数据文件只有 %2，应有 %3，缺 %4</source>
+        <translation>Card %1: the data file holds only %2 of %3, %4 short</translation>
     </message>
 </context>
 <context>

@@ -448,10 +448,15 @@ bool BackupList::passesChannelCheck(const RecordEx& record)
     const bool singleChannel = ConfigSetting::instance()->GetInit(ConfigKey::DebugSingleChannel).toBool();
     const uchar bit = uchar(record.RecordValue(RecordKey::Bit, 0).toInt());
     const bool singleBit = ProtocolManager::instance()->singleBits.contains(bit);
-    const int half = (channels + 1) / 2;
-    if ((singleChannel || singleBit) && bands >= half)
+    const bool onePerCard = singleChannel || singleBit;
+    const int least = onePerCard ? (channels + 1) / 2 : channels;
+    if (bands >= least)
         return true;
-    StandardMessageBox::ask(this, QMessageBox::Warning, tr("下载"), tr("选择的记录不满足设备设备通道数，无法下载"),
+    StandardMessageBox::ask(this, QMessageBox::Warning, tr("下载"),
+                            RecordText::tooFewBands(record.RecordValue(RecordKey::Name, 0).toUInt(), bands, channels,
+                                                    least, !onePerCard,
+                                                    RecordText::bitWidth(record.RecordValue(RecordKey::Bit, 0).toInt(),
+                                                                         ConfigSetting::instance()->isLeo())),
                             {QMessageBox::Ok});
     return false;
 }
@@ -479,11 +484,7 @@ void BackupList::on_pbt_ok_clicked()
         ui->lab_state->setText(tr("启动下载失败"));
         QStringList lines{tr("当前记录本地数据不完整，无法下载!!!")};
         for (const LocalRecordStore::DataShortfall& s : shortfalls)
-            lines << (s.held < 0 ? tr("采集卡 %1：数据文件不存在").arg(s.card + 1)
-                                 : tr("采集卡 %1：数据文件只有 %2 字节，应有 %3 字节")
-                                       .arg(s.card + 1)
-                                       .arg(s.held)
-                                       .arg(s.needed));
+            lines << RecordText::dataShortfall(s.card, s.held, s.needed);
         StandardMessageBox::ask(this, QMessageBox::Warning, tr("下载"), lines.join(QLatin1Char('\n')),
                                 {QMessageBox::Ok});
         return;

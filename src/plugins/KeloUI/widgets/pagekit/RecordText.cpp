@@ -4,6 +4,7 @@
 #include <SizeText.h>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 QString RecordText::name(quint32 seconds)
 {
@@ -63,4 +64,33 @@ QString RecordText::clearAllQuestion(int count)
                                                      "%1，将全部删除，无法恢复。\n"
                                                      "电脑上的本地记录副本不受影响。")
         .arg(held);
+}
+
+QString RecordText::tooFewBands(quint32 name, int bands, int channels, int least, bool each, const QString& bit)
+{
+    QStringList lines{QCoreApplication::translate("RecordText", "记录 %1 有 %2 个频段，设备有 %3 个通道，无法下载。")
+                          .arg(RecordText::name(name))
+                          .arg(bands)
+                          .arg(channels)};
+    lines << (each ? QCoreApplication::translate("RecordText", "%1 的记录须每个通道各有一个频段，本设备需要 %2 个。")
+                   : QCoreApplication::translate("RecordText", "%1 的记录在本设备上至少需要 %2 个频段。"))
+                 .arg(bit)
+                 .arg(least);
+    QString can = QCoreApplication::translate("RecordText", "本地副本不受影响");
+    if (bands > 0)
+        can += QCoreApplication::translate("RecordText", "，可下载到通道数为 %1 的设备").arg(bands);
+    lines << can
+                 + QCoreApplication::translate("RecordText",
+                                               "；要在本设备上回放，请在采集设置中为至少 %1 个通道选择频段后重新采集。")
+                       .arg(least);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString RecordText::dataShortfall(int card, qint64 held, qint64 needed)
+{
+    if (held < 0)
+        return QCoreApplication::translate("RecordText", "采集卡 %1：数据文件不存在").arg(card + 1);
+    return QCoreApplication::translate("RecordText", "采集卡 %1：数据文件只有 %2，应有 %3，缺 %4")
+        .arg(card + 1)
+        .arg(bytesText(quint64(held)), bytesText(quint64(needed)), bytesText(quint64(needed - held)));
 }

@@ -29,4 +29,12 @@ public:
     // The question before clearing the instrument's disks: the instrument's records, not the PC's
     // copies; `count` is how many the instrument listed, or -1 while its list is not known.
     static QString clearAllQuestion(int count);
+
+    // Why record `name`, with fewer bands than the instrument has channels, cannot go back: what
+    // it has, what the instrument needs (`least` bands; `each`: one on every channel, for a
+    // width that does not take one band per card) and what can be done. `bit` as the list
+    // writes the width.
+    static QString tooFewBands(quint32 name, int bands, int channels, int least, bool each, const QString& bit);
+    // A card's data file that holds less than the card's share of the record (`held` -1: none).
+    static QString dataShortfall(int card, qint64 held, qint64 needed);
 };

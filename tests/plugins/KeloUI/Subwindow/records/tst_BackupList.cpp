@@ -510,17 +510,32 @@ private slots:
         QTest::addColumn<QStringList>("shown");
 
         const QString more = QStringLiteral("当前记录包含通道大于设备通道，若继续下载将丢弃超出设备通道数的频点");
-        const QString refused = QStringLiteral("选择的记录不满足设备设备通道数，无法下载");
+        // What the record has, what the instrument needs, what can be done.
+        const auto refused = [](int bands, int channels, int least, bool each) {
+            return QStringLiteral("记录 20231114221330 有 %1 个频段，设备有 %2 个通道，无法下载。\n")
+                       .arg(bands)
+                       .arg(channels)
+                 + (each ? QStringLiteral("8 Bit 的记录须每个通道各有一个频段，本设备需要 %1 个。\n")
+                         : QStringLiteral("8 Bit 的记录在本设备上至少需要 %1 个频段。\n"))
+                       .arg(least)
+                 + QStringLiteral("本地副本不受影响")
+                 + (bands > 0 ? QStringLiteral("，可下载到通道数为 %1 的设备").arg(bands) : QString())
+                 + QStringLiteral("；要在本设备上回放，请在采集设置中为至少 %1 个通道选择频段后重新采集。").arg(least);
+        };
         const QString incomplete = QStringLiteral("当前记录本地数据不完整，无法下载!!!\n"
-                                                  "采集卡 2：数据文件只有 1048576 字节，应有 2097152 字节");
+                                                  "采集卡 2：数据文件只有 1 MB，应有 2 MB，缺 1 MB");
         QTest::newRow("C=4 F=4") << 4 << 4 << false << false << QList<int>{} << QStringList{incomplete};
         QTest::newRow("C=4 F=2 single bit") << 4 << 2 << true << false << QList<int>{} << QStringList{incomplete};
-        QTest::newRow("C=4 F=2 neither") << 4 << 2 << false << false << QList<int>{} << QStringList{refused};
-        QTest::newRow("C=4 F=1 single channel") << 4 << 1 << false << true << QList<int>{} << QStringList{refused};
+        QTest::newRow("C=4 F=2 neither") << 4 << 2 << false << false << QList<int>{}
+                                         << QStringList{refused(2, 4, 4, true)};
+        QTest::newRow("C=4 F=1 single channel")
+            << 4 << 1 << false << true << QList<int>{} << QStringList{refused(1, 4, 2, false)};
         QTest::newRow("C=3 F=2 single channel") << 3 << 2 << false << true << QList<int>{} << QStringList{incomplete};
         QTest::newRow("C=3 F=2 single bit") << 3 << 2 << true << false << QList<int>{} << QStringList{incomplete};
-        QTest::newRow("C=3 F=2 neither") << 3 << 2 << false << false << QList<int>{} << QStringList{refused};
-        QTest::newRow("C=1 F=0 single bit") << 1 << 0 << true << false << QList<int>{} << QStringList{refused};
+        QTest::newRow("C=3 F=2 neither") << 3 << 2 << false << false << QList<int>{}
+                                         << QStringList{refused(2, 3, 3, true)};
+        QTest::newRow("C=1 F=0 single bit")
+            << 1 << 0 << true << false << QList<int>{} << QStringList{refused(0, 1, 1, false)};
         QTest::newRow("C=2 F=3 continued")
             << 2 << 3 << false << false << QList<int>{0} << QStringList{more, incomplete};
         QTest::newRow("C=2 F=3 cancelled") << 2 << 3 << false << false << QList<int>{1} << QStringList{more};
@@ -603,11 +618,11 @@ private slots:
         QTest::newRow("one byte short") << 5 * kMiB << 5 * kMiB - 1 << false
                                         << incomplete
                                                + QStringLiteral(
-                                                   "\n采集卡 2：数据文件只有 5242879 字节，应有 5242880 字节");
+                                                   "\n采集卡 2：数据文件只有 5.000 MB，应有 5 MB，缺 1 Byte");
         QTest::newRow("exactly the size") << 5 * kMiB << 5 * kMiB << true << QString();
         QTest::newRow("the size in all, a card short of its share")
             << 2 * kMiB << 8 * kMiB << false
-            << incomplete + QStringLiteral("\n采集卡 1：数据文件只有 2097152 字节，应有 5242880 字节");
+            << incomplete + QStringLiteral("\n采集卡 1：数据文件只有 2 MB，应有 5 MB，缺 3 MB");
     }
     void completenessIsByTheByte()
     {
