@@ -2940,6 +2940,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>记录%1：%2 不是普通文件夹，不是本程序留下的，未处理</source>
         <translation>Record %1: %2 is not a plain folder and was not left by this program; left as it is</translation>
     </message>
+    <message>
+        <source>导入记录已停止，未生成记录</source>
+        <translation>Record import stopped; no record was made</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>
@@ -3005,6 +3009,26 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>以下文件未添加：</source>
         <translation>These files were not added:</translation>
+    </message>
+    <message>
+        <source>%1（末尾 %2 不导入）</source>
+        <translation>%1 (the last %2 is not imported)</translation>
+    </message>
+    <message>
+        <source>%1：%2，导入 %3，末尾 %4 未导入</source>
+        <translation>%1: %2, %3 imported, the last %4 not imported</translation>
+    </message>
+    <message>
+        <source>%1：%2，末尾补零 %3</source>
+        <translation>%1: %2, padded with %3 of zeros</translation>
+    </message>
+    <message>
+        <source>以下文件超出记录大小，末尾部分未导入：</source>
+        <translation>These files are larger than the record; their ends were not imported:</translation>
+    </message>
+    <message>
+        <source>以下文件不足记录大小，末尾已补零：</source>
+        <translation>These files are smaller than the record; their ends were padded with zeros:</translation>
     </message>
 </context>
 <context>
@@ -4393,10 +4417,6 @@ Select a valid record and try again.</translation>
         <translation>The data size per acquisition card cannot be an odd number of MB and must be made even: truncate the end or pad the end with zeros?</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;注意:&lt;/p&gt;&lt;p&gt;记录数据文件将被重命名为 [记录编号.wdd] 格式，&lt;/p&gt;&lt;p&gt;并移动至设备 [本地记录文件夹] 目录 [记录编号] 目录下&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Note:&lt;/p&gt;&lt;p&gt;The data files are renamed to [record number.wdd]&lt;/p&gt;&lt;p&gt;and put in the [record number] folder of the [local records folder].&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
-    </message>
-    <message>
         <source>记录编号仅能为纯数字，且不能为 0</source>
         <translation>The record number must be digits only and not 0</translation>
     </message>
@@ -4439,6 +4459,38 @@ Select a valid record and try again.</translation>
     <message>
         <source>以下原始文件已保留（超出记录大小未全部导入，或无法删除）：</source>
         <translation>These original files were kept (longer than the record, so not wholly imported, or could not be deleted):</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;注意:&lt;/p&gt;&lt;p&gt;记录数据文件将被复制到本机 [本地记录文件夹] 的 [记录编号] 目录下，&lt;/p&gt;&lt;p&gt;命名为 [记录编号_采集卡.wdd]；原始文件是否删除，导入时询问&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Note:&lt;/p&gt;&lt;p&gt;The data files are copied on this PC into the [record number] folder of the [local records folder],&lt;/p&gt;&lt;p&gt;as [record number_card.wdd]; whether to delete the originals is asked at the import.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>停止导入：不生成记录，原始文件不受影响</source>
+        <translation>Stop the import: no record is made, the original files stay as they are</translation>
+    </message>
+    <message>
+        <source>正在导入</source>
+        <translation>Importing</translation>
+    </message>
+    <message>
+        <source>记录正在导入，关闭窗口将停止导入：不生成记录，原始文件不受影响。是否停止导入？</source>
+        <translation>The record is being imported. Closing the window stops the import: no record is made, the original files stay as they are. Stop the import?</translation>
+    </message>
+    <message>
+        <source>停止导入</source>
+        <translation>Stop import</translation>
+    </message>
+    <message>
+        <source>继续导入</source>
+        <translation>Go on importing</translation>
+    </message>
+    <message>
+        <source>导入已停止</source>
+        <translation>Import stopped</translation>
+    </message>
+    <message>
+        <source>导入已停止，未生成记录，原始文件均已保留</source>
+        <translation>The import was stopped; no record was made and every original file was kept</translation>
     </message>
 </context>
 <context>

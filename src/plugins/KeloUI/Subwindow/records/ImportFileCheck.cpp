@@ -5,11 +5,51 @@
 namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 
-QString sizeOf(qint64 bytes)
+QString amount(qint64 bytes)
 {
     return SizeText::amount(quint64(qMax<qint64>(bytes, 0)), SizeText::Unit::Byte);
 }
+QString sizeOf(qint64 bytes)
+{
+    return ImportFileCheck::sizeText(bytes);
+}
 } // namespace
+
+QString ImportFileCheck::sizeText(qint64 bytes)
+{
+    const qint64 whole = bytes / kMiB;
+    const qint64 rest = bytes % kMiB;
+    if (whole == 0 || rest == 0)
+        return amount(bytes);
+    return SizeText::amount(quint64(whole), SizeText::Unit::MB) + QStringLiteral(" + ") + amount(rest);
+}
+
+QString ImportFileCheck::listedText(qint64 bytes)
+{
+    const qint64 rest = bytes % kMiB;
+    if (bytes < kMiB || rest == 0)
+        return sizeText(bytes);
+    return tr("%1（末尾 %2 不导入）").arg(sizeText(bytes), amount(rest));
+}
+
+QStringList ImportFileCheck::cutLines(const QVector<Cut>& cuts)
+{
+    QStringList cut;
+    QStringList padded;
+    for (const Cut& c : cuts) {
+        if (c.bytes > c.kept)
+            cut << tr("%1：%2，导入 %3，末尾 %4 未导入")
+                       .arg(c.path, sizeText(c.bytes), amount(c.kept), amount(c.bytes - c.kept));
+        else if (c.bytes < c.kept)
+            padded << tr("%1：%2，末尾补零 %3").arg(c.path, sizeText(c.bytes), amount(c.kept - c.bytes));
+    }
+    QStringList lines;
+    if (!cut.isEmpty())
+        lines << tr("以下文件超出记录大小，末尾部分未导入：") << cut;
+    if (!padded.isEmpty())
+        lines << tr("以下文件不足记录大小，末尾已补零：") << padded;
+    return lines;
+}
 
 QString ImportFileCheck::cardsUnknown()
 {

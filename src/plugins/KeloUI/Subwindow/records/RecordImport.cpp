@@ -19,6 +19,7 @@
 #include <ProtocolManager.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -30,6 +31,8 @@
 #include <QStorageInfo>
 #include <QTableWidget>
 #include <QTimerEvent>
+
+#include <utility>
 
 namespace {
 constexpr qint64 kMiB = 1024 * 1024;
@@ -80,7 +83,7 @@ RecordImport::RecordImport(QWidget* parent)
     // A frameless window has no title bar to close it from the keyboard: Escape does what its close button does,
     // though not while a copy runs, when a stray key would leave the import unwatched.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-        if (ui->BackgroundWidget->isEnabled())
+        if (ui->BackgroundWidget->isEnabled() && !m_copying)
             ui->toolButton->click();
     });
     setWindowModality(Qt::ApplicationModal);
@@ -130,7 +133,7 @@ void RecordImport::LoadStyleSheet(const QString& name)
 
 QString RecordImport::sizeText(qint64 bytes)
 {
-    return SizeText::amount(quint64(qMax<qint64>(bytes, 0)), SizeText::Unit::Byte);
+    return ImportFileCheck::sizeText(bytes);
 }
 
 qint64 RecordImport::durationSeconds(quint64 totalMiB, int bit, int channels, int cards, const QString& configMode)
@@ -245,6 +248,8 @@ void RecordImport::HandleFileList(QStringList files)
             refused << why;
     }
     UpdateRecordInfo();
+    // A size that says what is cut is read whole.
+    ui->tableWidget->resizeColumnToContents(SizeColumn);
     if (!refused.isEmpty())
         fail(tr("添加数据文件失败"), ImportFileCheck::refusedText(refused));
 }
@@ -296,7 +301,9 @@ QString RecordImport::AddDataFile(const QString& path)
     auto* pathItem = new QTableWidgetItem(path);
     pathItem->setFlags(Qt::ItemIsSelectable);
     ui->tableWidget->setItem(row, PathColumn, pathItem);
-    auto* sizeItem = new QTableWidgetItem(sizeText(bytes));
+    // What of the file goes into the record can be read off the list before anything is copied.
+    auto* sizeItem = new QTableWidgetItem(ImportFileCheck::listedText(bytes));
+    sizeItem->setToolTip(sizeItem->text());
     sizeItem->setFlags(Qt::ItemIsSelectable);
     sizeItem->setData(Qt::UserRole, mib);
     sizeItem->setData(kBytesRole, bytes);
@@ -363,13 +370,10 @@ void RecordImport::UpdateRecordInfo()
         return;
     }
     quint64 total = 0;
-    qint64 bytes = 0;
-    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row)
         total += ui->tableWidget->item(row, SizeColumn)->data(Qt::UserRole).toUInt();
-        bytes += ui->tableWidget->item(row, SizeColumn)->data(kBytesRole).toLongLong();
-    }
-    // What the files hold, in the unit that shows it: a file below 1 MB is not 0.
-    ui->lineEdit_file_size->setText(sizeText(bytes));
+    // What the record will hold: whole MB of every file (the list says what each leaves out).
+    ui->lineEdit_file_size->setText(SizeText::amount(total, SizeText::Unit::MB));
     ui->lineEdit_bandwidth->setText(QString::number(ProtocolManager::instance()->GetBandwidth(true)));
     const int bit = ui->comboBox_bitwide->currentData().toInt();
     const qint64 seconds = durationSeconds(total, bit, m_channels, m_cards, ConfigSetting::instance()->configMode);
@@ -626,7 +630,53 @@ void RecordImport::on_pushButton_add_clicked()
     m_copy->setRecord(job);
     m_copy->setFiles(files);
     m_copy->setStore(LocalRecordStore::baseFolder(), LocalRecordStore::currentDeviceFolder());
+    ui->BackgroundWidget->setEnabled(true);
+    setCopying(true);
     m_copy->start(QThread::InheritPriority);
+}
+
+void RecordImport::setCopying(bool copying)
+{
+    m_copying = copying;
+    for (QWidget* w : ui->BackgroundWidget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w != ui->progressBar && w != ui->label_11 && w != ui->pushButton_cancel)
+            w->setEnabled(!copying);
+    }
+    ui->pushButton_cancel->setEnabled(true);
+    ui->pushButton_cancel->setToolTip(copying ? tr("停止导入：不生成记录，原始文件不受影响") : QString());
+    if (!copying)
+        ui->pushButton_add->setEnabled(m_cards != 0);
+}
+
+void RecordImport::stopCopy()
+{
+    m_copy->requestInterruption();
+    ui->pushButton_cancel->setEnabled(false);
+}
+
+void RecordImport::askToStop()
+{
+    const int answer =
+        StandardMessageBox::ask(this, QMessageBox::Question, tr("正在导入"),
+                                tr("记录正在导入，关闭窗口将停止导入：不生成记录，原始文件不受影响。是否停止导入？"),
+                                {StandardMessageBox::Button(tr("停止导入"), QMessageBox::AcceptRole),
+                                 StandardMessageBox::Button(tr("继续导入"), QMessageBox::RejectRole)},
+                                1, 1);
+    // The copy may have ended while the question was open.
+    if (answer != 0 || !m_copying)
+        return;
+    m_closeAfterStop = true;
+    stopCopy();
+}
+
+void RecordImport::closeEvent(QCloseEvent* event)
+{
+    if (m_copying) {
+        event->ignore();
+        askToStop();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void RecordImport::ProcessUpdate(int percent)
@@ -636,15 +686,23 @@ void RecordImport::ProcessUpdate(int percent)
 
 void RecordImport::CopyResult(bool success)
 {
+    setCopying(false);
+    const bool close = std::exchange(m_closeAfterStop, false);
     if (success) {
         // The list goes before the result is read: deleted files are no longer in it.
         ClearFileTable();
         const RecordEx stored = m_copy->record();
         StandardMessageBox::ask(this, QMessageBox::Information, tr("导入完成"),
                                 resultText(stored.RecordValue(RecordKey::Name, 0).toUInt(), m_copy->deleteSources(),
-                                           m_copy->deletedSources(), m_copy->keptSources()),
+                                           m_copy->deletedSources(), m_copy->keptSources(), m_copy->cuts()),
                                 {QMessageBox::Ok});
         ResetAndClose();
+    } else if (m_copy->stopped()) {
+        ui->progressBar->setValue(0);
+        StandardMessageBox::ask(this, QMessageBox::Information, tr("导入已停止"),
+                                tr("导入已停止，未生成记录，原始文件均已保留"), {QMessageBox::Ok});
+        if (close)
+            ResetAndClose();
     } else {
         StandardMessageBox::ask(this, QMessageBox::Critical, tr("导入失败"),
                                 tr("导入记录文件失败，未生成记录，原始文件均已保留"), {QMessageBox::Ok});
@@ -653,9 +711,11 @@ void RecordImport::CopyResult(bool success)
     resumeAutomaticName();
 }
 
-QString RecordImport::resultText(quint32 number, bool deleteAsked, const QStringList& deleted, const QStringList& kept)
+QString RecordImport::resultText(quint32 number, bool deleteAsked, const QStringList& deleted, const QStringList& kept,
+                                 const QVector<ImportFileCheck::Cut>& cuts)
 {
     QStringList lines{tr("已导入为本地记录：记录编号 %1，记录名 %2").arg(number).arg(RecordText::name(number))};
+    lines << ImportFileCheck::cutLines(cuts);
     if (!deleteAsked)
         lines << tr("原始文件已保留。");
     if (!deleted.isEmpty())
@@ -685,12 +745,19 @@ void RecordImport::ResetAndClose()
 
 void RecordImport::on_toolButton_clicked()
 {
-    ResetAndClose();
+    if (m_copying)
+        askToStop();
+    else
+        ResetAndClose();
 }
 
 void RecordImport::on_pushButton_cancel_clicked()
 {
-    ResetAndClose();
+    // During a copy 取消 stops it: nothing of it is kept, the originals are untouched.
+    if (m_copying)
+        stopCopy();
+    else
+        ResetAndClose();
 }
 
 void RecordImport::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,8 @@
 
 #include "keloui_global.h"
 
+#include "ImportFileCheck.h"
+
 #include <FramelessHelper.h>
 #include <RecordEx.h>
 
@@ -39,13 +41,15 @@ public:
     explicit RecordImport(QWidget* parent = nullptr);
     ~RecordImport() override;
 
-    // "%1 %2": the byte count in Byte, KB, MB or GB with two decimals.
+    // A file's size as the list shows it (ImportFileCheck::sizeText).
     static QString sizeText(qint64 bytes);
     // Seconds a record of `totalMiB` lasts; -1 when the rate comes out 0.
     static qint64 durationSeconds(quint64 totalMiB, int bit, int channels, int cards, const QString& configMode);
-    // What an import's end says: the number the record got, and what became of the originals
-    // (`deleteAsked`: the person asked to delete them).
-    static QString resultText(quint32 number, bool deleteAsked, const QStringList& deleted, const QStringList& kept);
+    // What an import's end says: the number the record got, every file cut or padded to its
+    // card's share, and what became of the originals (`deleteAsked`: the person asked to delete
+    // them).
+    static QString resultText(quint32 number, bool deleteAsked, const QStringList& deleted, const QStringList& kept,
+                              const QVector<ImportFileCheck::Cut>& cuts);
     // `number`, or the next one above it that has no local record of the instrument.
     static quint32 freeNumber(quint32 number);
 
@@ -54,6 +58,8 @@ public:
     const RecordEx& recordDescription() const { return m_record; }
     RecordImportCopy& copyJob();
     bool nameTimerRunning() const { return m_nameTimer != 0; }
+    // A copy was started and its result not yet shown.
+    bool copying() const { return m_copying; }
 
     bool CheckRecordParam();
 
@@ -83,6 +89,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A close from outside (the window manager) while a copy runs asks as ╳ does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void StartNameTimer();
@@ -108,6 +116,11 @@ private:
     static void switchOff(QComboBox* combo);
     static void switchOn(QComboBox* combo, bool selectFirstAlways);
     void fail(const QString& title, const QString& text);
+    // While a copy runs only its progress and 取消, which stops it, are within reach.
+    void setCopying(bool copying);
+    void stopCopy();
+    // ╳ during a copy: stop it and close once it has stopped, or go on.
+    void askToStop();
 
     Ui::RecordImport* ui;
     std::unique_ptr<RecordImportCopy> m_copy;
@@ -118,6 +131,8 @@ private:
     int m_nameTimer = 0;
     QString m_lastFolder; // where the last data file added was found
     bool m_singleChannel = false;
+    bool m_copying = false;
+    bool m_closeAfterStop = false;
     RecordEx m_record;
     FramelessHelper m_frame;
 };

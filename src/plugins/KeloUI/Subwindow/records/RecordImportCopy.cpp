@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace {
 const QString kRecordData = QStringLiteral("RecordData");
 constexpr qint64 kMiB = 1024 * 1024;
@@ -61,6 +63,8 @@ bool RecordImportCopy::copyJob()
     m_recordFolder.clear();
     m_kept.clear();
     m_deleted.clear();
+    m_cuts.clear();
+    m_stopped = false;
     const QString recordData = findRecordData();
     if (recordData.isEmpty()) {
         FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "导入记录失败：未找到本地记录目录"));
@@ -149,6 +153,15 @@ bool RecordImportCopy::copyJob()
     return true;
 }
 
+bool RecordImportCopy::stopAsked()
+{
+    if (!isInterruptionRequested())
+        return false;
+    if (!std::exchange(m_stopped, true))
+        FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "导入记录已停止，未生成记录"));
+    return true;
+}
+
 bool RecordImportCopy::copyFile(const QString& source, const QString& target, qint64 perCard, int k, int count,
                                 QByteArray& buffer)
 {
@@ -160,9 +173,11 @@ bool RecordImportCopy::copyFile(const QString& source, const QString& target, qi
         return false;
     }
     const qint64 n = qMin(perCard, in.size());
+    if (in.size() != perCard)
+        m_cuts.append({source, in.size(), perCard});
     qint64 copied = 0;
     while (copied < n) {
-        if (isInterruptionRequested())
+        if (stopAsked())
             return false;
         const qint64 chunk = qMin(kBufferBytes, n - copied);
         const qint64 got = in.read(buffer.data(), chunk);
@@ -179,7 +194,7 @@ bool RecordImportCopy::copyFile(const QString& source, const QString& target, qi
     if (copied < perCard) {
         buffer.fill('\0');
         while (copied < perCard) {
-            if (isInterruptionRequested())
+            if (stopAsked())
                 return false;
             const qint64 chunk = qMin(kBufferBytes, perCard - copied);
             if (out.write(buffer.constData(), chunk) != chunk) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportFileCheck.h"
 #include "keloui_global.h"
 
 #include <RecordEx.h>
@@ -17,8 +18,8 @@
 // The name is the description's Name, or the next free number above it (the start time moves
 // with it when it was the name). The record is built in
 // a hidden folder beside the records and renamed to its name only when every byte is written,
-// so a failed or stopped copy leaves the store as it was. Source files are deleted, when asked,
-// only after that, and only those whose every byte is in the record.
+// so a failed or stopped copy (requestInterruption) leaves the store as it was. Source files are
+// deleted, when asked, only after that, and only those whose every byte is in the record.
 //
 // The owner sets the job while the thread is idle; the thread touches nothing else of the
 // program, and reports by signals (queued to the owner).
@@ -54,6 +55,11 @@ public:
     QStringList keptSources() const { return m_kept; }
     // Sources of the last job that were deleted.
     QStringList deletedSources() const { return m_deleted; }
+    // Sources of the last successful job not stored as they were: cut at, or padded to, the
+    // card's share.
+    QVector<ImportFileCheck::Cut> cuts() const { return m_cuts; }
+    // The last job ended because it was asked to stop (requestInterruption), leaving nothing.
+    bool stopped() const { return m_stopped; }
 
 signals:
     void CopyResult(bool success);
@@ -65,6 +71,8 @@ protected:
 private:
     bool copyJob();
     QString findRecordData() const;
+    // True once a stop was asked; logged the first time.
+    bool stopAsked();
     bool copyFile(const QString& source, const QString& target, qint64 perCard, int k, int count, QByteArray& buffer);
 
     RecordEx m_record;
@@ -75,4 +83,6 @@ private:
     QString m_recordFolder;
     QStringList m_kept;
     QStringList m_deleted;
+    QVector<ImportFileCheck::Cut> m_cuts;
+    bool m_stopped = false;
 };

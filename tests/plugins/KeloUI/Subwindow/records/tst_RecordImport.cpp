@@ -20,8 +20,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include <ctime>
@@ -177,6 +180,9 @@ private slots:
         QTest::newRow("a 488 KB file") << 500000ll << "488.281 KB";
         QTest::newRow("3 GiB") << 3 * 1024 * kMiB << "3.000 GB";
         QTest::newRow("TB is the last unit") << 5 * 1024 * 1024 * kMiB << "5.000 TB";
+        // Whole MB as a record's size reads, the part of a MB apart: what is cut is read off it.
+        QTest::newRow("two and a half MiB") << 5 * kMiB / 2 << "2 MB + 512 KB";
+        QTest::newRow("a GiB and a byte") << 1024 * kMiB + 1 << "1024 MB + 1 Byte";
     }
     void sizeText()
     {
@@ -336,13 +342,14 @@ private slots:
         // FBS at 8 bits: ((300 x 8 x 4) / 4) / 1 = 2400 as well.
         QTest::newRow("FBS narrow") << "FBS" << 8 << 1 << 4800ll << "4.688 GB"
                                     << "2";
-        QTest::newRow("no bit width gives no duration") << "" << 0 << 1 << 100ll << "100.012 MB"
+        // The size the record will hold: whole MB of each file (the list names the rest).
+        QTest::newRow("no bit width gives no duration") << "" << 0 << 1 << 100ll << "100 MB"
                                                         << "";
         // 12345 bytes: below 1 MB, the file is refused and the fields stay empty.
         QTest::newRow("file below 1 MB") << "" << 8 << 1 << 0ll << ""
                                          << "";
         // (3 / 1) / 240: part of a second lasts a second, not 0 s.
-        QTest::newRow("3 MB lasts a second") << "" << 8 << 1 << 3ll << "3.012 MB"
+        QTest::newRow("3 MB lasts a second") << "" << 8 << 1 << 3ll << "3 MB"
                                              << "1";
     }
     void recordFieldsFromTheFiles()
@@ -547,8 +554,17 @@ private slots:
         QCOMPARE(r.getSectionValue("Freq2", "Num").toInt(), 2);
     }
 
+    // A file longer than its card's share is cut: the list says so before, the result after,
+    // whichever answer was given to deleting the originals; a cut original is never deleted.
+    void importBecomesACompleteLocalRecord_data()
+    {
+        QTest::addColumn<int>("deleteAnswer");
+        QTest::newRow("originals deleted") << 0;
+        QTest::newRow("originals kept") << 1;
+    }
     void importBecomesACompleteLocalRecord()
     {
+        QFETCH(int, deleteAnswer);
         RecordImport::setFreeSpaceForTest([](const QString&) { return 1024 * 1024 * kMiB; });
         RecordImport w;
         w.show();
@@ -559,13 +575,17 @@ private slots:
         const QByteArray bBytes = LocalRecordFiles::readAll(b);
         // The file on card 1 first, as the user may list them.
         w.HandleFileList({b, a});
+        auto* table = child<QTableWidget>(w, "tableWidget");
+        QCOMPARE(table->item(0, RecordImport::SizeColumn)->text(), QStringLiteral("4 MB"));
+        QCOMPARE(table->item(1, RecordImport::SizeColumn)->text(),
+                 QStringLiteral("4 MB + 100 Byte（末尾 100 Byte 不导入）"));
         cell(w, 0, 2)->setCurrentIndex(1);
         cell(w, 1, 2)->setCurrentIndex(0);
         setName(w, QStringLiteral("1700000000"));
         child<QPlainTextEdit>(w, "plainTextEdit_note")->setPlainText(QStringLiteral("外场\n第二段"));
         QueuedSignalSpy result(&w.copyJob(), &RecordImportCopy::CopyResult);
         UiTest::DialogRecorder boxes(-1);
-        boxes.answers << 0 << 0; // delete the originals; then the success box
+        boxes.answers << deleteAnswer << 0; // delete the originals or not; then the success box
         QTest::mouseClick(child<QPushButton>(w, "pushButton_add"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), QStringList{"导入记录将复制数据至本地存储目录，是否在导入后删除原始文件？"});
         QCOMPARE(boxes.requests[0].title, QStringLiteral("导入确认"));
@@ -574,7 +594,11 @@ private slots:
         QCOMPARE(boxes.requests[0].defaultIndex, 1);
         QCOMPARE(boxes.requests[0].escapeIndex, 2);
         QCOMPARE(boxes.requests[0].icon, QMessageBox::Question);
-        QVERIFY(!child<QWidget>(w, "BackgroundWidget")->isEnabled());
+        // While it copies, only 取消 (which stops it) is within reach.
+        QVERIFY(w.copying());
+        QVERIFY(!child<QPushButton>(w, "pushButton_add")->isEnabled());
+        QVERIFY(!child<QTableWidget>(w, "tableWidget")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "pushButton_cancel")->isEnabled());
         // A stray Escape leaves the copy in view.
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(w.isVisible());
@@ -582,17 +606,22 @@ private slots:
         QVERIFY(result.first().at(0).toBool());
         QTRY_COMPARE(boxes.requests.size(), 2);
         QCOMPARE(boxes.requests[1].title, QStringLiteral("导入完成"));
-        // The number the record got; the last 100 bytes of a.dat are not in the record: it is
-        // kept, and the user told so.
+        // The number the record got; the last 100 bytes of a.dat are not in the record: said so,
+        // and a.dat is kept.
+        const QString head = QStringLiteral("已导入为本地记录：记录编号 1700000000，记录名 20231114221320\n"
+                                            "以下文件超出记录大小，末尾部分未导入：\n")
+                           + a + QStringLiteral("：4 MB + 100 Byte，导入 4 MB，末尾 100 Byte 未导入\n");
         QCOMPARE(boxes.requests[1].text,
-                 QStringLiteral("已导入为本地记录：记录编号 1700000000，记录名 20231114221320\n已删除原始文件：\n") + b
-                     + QStringLiteral("\n以下原始文件已保留（超出记录大小未全部导入，或无法删除）：\n") + a);
+                 deleteAnswer == 0
+                     ? head + QStringLiteral("已删除原始文件：\n") + b
+                           + QStringLiteral("\n以下原始文件已保留（超出记录大小未全部导入，或无法删除）：\n") + a
+                     : head + QStringLiteral("原始文件已保留。"));
         QVERIFY(!w.isVisible());
         QVERIFY(child<QWidget>(w, "BackgroundWidget")->isEnabled());
         QCOMPARE(child<QTableWidget>(w, "tableWidget")->rowCount(), 0);
         QCOMPARE(child<QProgressBar>(w, "progressBar")->value(), 0);
         QCOMPARE(LocalRecordFiles::readAll(a), aBytes);
-        QVERIFY(!QFile::exists(b));
+        QCOMPARE(QFile::exists(b), deleteAnswer != 0);
 
         const QString folder = recordData() + QStringLiteral("/1700000000");
         QCOMPARE(LocalRecordFiles::tree(folder),
@@ -665,6 +694,77 @@ private slots:
         QCOMPARE(child<QTableWidget>(w, "tableWidget")->rowCount(), 2);
         QCOMPARE(LocalRecordFiles::tree(m_base), store);
         QVERIFY(QFile::exists(a));
+    }
+
+    // 取消 stops a running copy; ╳ asks first. A stopped copy leaves no record and every original.
+    void aRunningCopyStops_data()
+    {
+        QTest::addColumn<bool>("closeButton");
+        QTest::addColumn<int>("answer"); // to ╳'s question: 0 stop, 1 go on
+        QTest::newRow("取消 stops it") << false << -1;
+        QTest::newRow("╳ asks, stop") << true << 0;
+        QTest::newRow("╳ asks, go on") << true << 1;
+    }
+    void aRunningCopyStops()
+    {
+        QFETCH(bool, closeButton);
+        QFETCH(int, answer);
+        RecordImport::setFreeSpaceForTest([](const QString&) { return 1024 * 1024 * kMiB; });
+        // The copy waits after its first chunk until the press is made; they outlive the window,
+        // whose end waits for the copy.
+        QSemaphore reached;
+        QSemaphore go;
+        bool first = true;
+        RecordImport w;
+        const auto release = qScopeGuard([&go] { go.release(); });
+        connect(
+            &w.copyJob(), &RecordImportCopy::ProcessUpdate, &w.copyJob(),
+            [&](int percent) {
+                if (percent > 0 && std::exchange(first, false)) {
+                    reached.release();
+                    go.acquire();
+                }
+            },
+            Qt::DirectConnection);
+        w.show();
+        selectBit(w, 8);
+        const QString a = file("a.dat", 8 * kMiB);
+        const QString b = file("b.dat", 8 * kMiB);
+        w.HandleFileList({a, b});
+        setName(w, QStringLiteral("1700000000"));
+        QueuedSignalSpy result(&w.copyJob(), &RecordImportCopy::CopyResult);
+        UiTest::DialogRecorder boxes(-1);
+        boxes.answers << 1; // keep the originals
+        QTest::mouseClick(child<QPushButton>(w, "pushButton_add"), Qt::LeftButton);
+        QVERIFY(reached.tryAcquire(1, TestTime::ms(10000)));
+        auto* cancel = child<QPushButton>(w, "pushButton_cancel");
+        QVERIFY(cancel->isEnabled());
+        boxes.answers << answer << 0;
+        QTest::mouseClick(closeButton ? static_cast<QAbstractButton*>(child<QToolButton>(w, "toolButton")) : cancel,
+                          Qt::LeftButton);
+        go.release();
+        const bool stopped = answer != 1;
+        QVERIFY(UiTest::waitCount(result, 1));
+        QCOMPARE(result.first().at(0).toBool(), !stopped);
+        QTRY_COMPARE(boxes.requests.size(), closeButton ? 3 : 2);
+        if (closeButton) {
+            QCOMPARE(boxes.requests[1].title, QStringLiteral("正在导入"));
+            QCOMPARE(boxes.requests[1].buttons, (QStringList{"停止导入", "继续导入"}));
+            QCOMPARE(boxes.requests[1].defaultIndex, 1);
+            QCOMPARE(boxes.requests[1].escapeIndex, 1);
+        }
+        QCOMPARE(boxes.requests.last().title, stopped ? QStringLiteral("导入已停止") : QStringLiteral("导入完成"));
+        if (stopped)
+            QCOMPARE(boxes.requests.last().text, QStringLiteral("导入已停止，未生成记录，原始文件均已保留"));
+        QVERIFY(QFile::exists(a) && QFile::exists(b));
+        // Nothing of a stopped copy is left in the store, hidden work folders included.
+        QCOMPARE(QDir(recordData()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 stopped ? QStringList() : QStringList{"1700000000"});
+        // 取消 leaves the window with its files to import again; ╳ closes it, once the copy ended.
+        QCOMPARE(w.isVisible(), !closeButton && stopped);
+        QCOMPARE(child<QTableWidget>(w, "tableWidget")->rowCount(), !closeButton && stopped ? 2 : 0);
+        QVERIFY(!w.copying());
+        QVERIFY(child<QPushButton>(w, "pushButton_add")->isEnabled());
     }
 
     void filesComeByDropAndByTheFileDialog()
