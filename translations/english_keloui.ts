@@ -181,6 +181,10 @@ Click the record to delete, then try again.</translation>
 %1: %2
 %3: %4</translation>
     </message>
+    <message>
+        <source>正在下载到设备：%1 %2（%3 %4）</source>
+        <translation>Downloading to the instrument: %1 %2 (%3 %4)</translation>
+    </message>
 </context>
 <context>
     <name>BootScreen</name>
@@ -4808,6 +4812,10 @@ Click the record to delete, then try again.</translation>
     <message>
         <source>设备已重新连接：列表为断开前的记录，同步设备状态后可刷新</source>
         <translation>Reconnected: the list is the one from before the drop; Refresh is available once the instrument's state is known</translation>
+    </message>
+    <message>
+        <source>（%1 %2）</source>
+        <translation> (%1 %2)</translation>
     </message>
 </context>
 <context>

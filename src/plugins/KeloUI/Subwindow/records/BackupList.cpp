@@ -20,6 +20,7 @@
 #include <LocalRecordStore.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
+#include <RunStatus.h>
 #include <TransferWords.h>
 #include <UpDownLoadAssist.h>
 
@@ -282,6 +283,20 @@ void BackupList::searchBackupRecords()
     ui->tabel_local->setSortingEnabled(sorting);
     m_columns->fit();
     ui->lab_state->setText(tr("本地记录查找完毕"));
+    showDownloadUnderWay();
+}
+
+void BackupList::showDownloadUnderWay()
+{
+    // The record going to the instrument is named here too, by its number on the PC.
+    if (RunStatus::CurrentStatus() != SystemState::Downloading
+        || UpDownLoadAssist::instance()->GetLastMethod() != quint8(SystemState::Downloading))
+        return;
+    const RecordEx going = UpDownLoadAssist::instance()->currentRecord();
+    const uint number = going.RecordValue(RecordKey::Name, 0).toUInt();
+    ui->lab_state->setText(tr("正在下载到设备：%1 %2（%3 %4）")
+                               .arg(RecordText::nameCaption(), RecordText::name(number), RecordText::numberCaption())
+                               .arg(number));
 }
 
 bool BackupList::refreshRecords(QList<RecordEx>& records)
@@ -518,6 +533,7 @@ void BackupList::on_pbt_ok_clicked()
     LocalRecordStore::restartDownload(record);
 
     LocalRecordStore::WriteRecordInfoToFile(m_deviceName, record);
+    m_lastDownload = record;
     emit StartingDownload();
     UpDownLoadAssist::instance()->StartDownloadCmdFromUI(record, ProtocolManager::instance()->GetLocalIpAddress(), 0,
                                                          m_downloadOwner);

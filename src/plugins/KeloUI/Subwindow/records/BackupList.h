@@ -46,6 +46,8 @@ public:
     QString deviceFolder() const { return m_deviceFolder; }
     // Who is told what became of the download start requests this list sends (ReplyOwner.h).
     void setDownloadOwner(const ReplyOwner& owner) { m_downloadOwner = owner; }
+    // The record of the last download this list started, as it was handed on.
+    const RecordEx& lastDownload() const { return m_lastDownload; }
 
     // Rebuilds the header with n band columns; 0 takes the channel count of the instrument.
     void initTableHeader(int n);
@@ -94,6 +96,7 @@ private:
     bool mayBeOnInstrument(uint name) const;
     // 下载 needs the instrument; the reason beside it says so while the link is down.
     void showLinkState();
+    void showDownloadUnderWay();
 
     // The last device information received, for the whole program: the refresh takes the
     // device folder's name from it.
@@ -107,6 +110,7 @@ private:
     quint32 m_selectedId = 0;
     QString m_deviceFolder;
     ReplyOwner m_downloadOwner;
+    RecordEx m_lastDownload;
     QString m_deviceName;
     FramelessHelper m_frame;
 };

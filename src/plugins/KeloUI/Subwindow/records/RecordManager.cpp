@@ -291,6 +291,7 @@ void RecordManager::showRows(const QList<RecordEx>& list)
     const bool leo = isLeo();
     const int channels = pm->deviceInfo().ChannelNum;
     int matched = -1;
+    const quint32 wanted = std::exchange(m_endChooses, false) ? m_downName : m_rememberedName;
     for (int i = 0; i < list.size(); ++i) {
         const RecordEx& r = list.at(i);
         const quint32 name = recordName(r);
@@ -303,7 +304,7 @@ void RecordManager::showRows(const QList<RecordEx>& list)
         put(RecordText::name(name));
         put(startText(r.RecordValue(RecordKey::StartTime, 0).toUInt()));
         put(RecordAssist::GetRecordTimeString(r.RecordValue(RecordKey::Duration, 0).toUInt()));
-        if (matched < 0 && m_rememberedName != 0 && name == m_rememberedName) {
+        if (matched < 0 && wanted != 0 && name == wanted) {
             m_current = r;
             matched = i;
         }
@@ -1120,12 +1121,22 @@ void RecordManager::onStartingDownload()
     // The record going to the instrument is the local list's: no record of this table stays
     // chosen beside 停止下载 as if it were the one.
     m_selection->clearSelection();
+    const RecordEx& going = static_cast<BackupList*>(m_backupList)->lastDownload();
+    const quint32 downloadName = going.RecordValue(RecordKey::DownloadName, 0).toUInt();
     prepareTransferDisplay();
+    m_downName = downloadName != 0 ? downloadName : going.RecordValue(RecordKey::Name, 0).toUInt();
     m_preparing = quint8(SystemState::Downloading);
     m_startFailureShown = false;
     m_startTimedOut = false;
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "正在启动下载"));
     ui->ptn_download->setText(tr("准备中..."));
+}
+
+QString RecordManager::downloadNamed(const QString& words) const
+{
+    if (m_downName == 0)
+        return words;
+    return words + tr("（%1 %2）").arg(RecordText::nameCaption(), RecordText::name(m_downName));
 }
 
 void RecordManager::slot_Started_upload(uchar result)
@@ -1148,7 +1159,7 @@ void RecordManager::onStartAnswered(SystemState method, bool accepted)
         if (UpDownLoadAssist::instance()->GetLastMethod() != quint8(method))
             return;
         const bool upload = method == SystemState::Uploading;
-        ui->lab_status->setText(TransferWords::running(upload));
+        ui->lab_status->setText(upload ? TransferWords::running(true) : downloadNamed(TransferWords::running(false)));
         if (upload)
             SetUploadButtons();
         else
@@ -1197,7 +1208,7 @@ void RecordManager::slot_up_down_load_heartbeat()
                                                                             : TransferWords::running(true));
         SetUploadButtons();
     } else if (state == SystemState::Downloading) {
-        ui->lab_status->setText(TransferWords::running(false));
+        ui->lab_status->setText(downloadNamed(TransferWords::running(false)));
         SetDownloadButtons();
     }
 }
@@ -1246,7 +1257,8 @@ void RecordManager::tellEnd(bool upload)
         told = {tr("上传结果"), TransferWords::replaceStopped() + QLatin1Char('\n') + detail.join(QLatin1Char('\n')),
                 TransferWords::Told::Information};
     } else {
-        ui->lab_status->setText(TransferWords::endStatus(upload, end));
+        ui->lab_status->setText(upload ? TransferWords::endStatus(true, end)
+                                       : downloadNamed(TransferWords::endStatus(false, end)));
         // An end short of the whole that nothing reported as a fault (the instrument stopped it)
         // is told by the status alone. A new upload beside a complete copy leaves nothing to go on from.
         if (end != TransferWords::End::Failed || m_lastProgress == -1)
@@ -1265,6 +1277,7 @@ void RecordManager::prepareTransferDisplay()
     ui->progressBar->setValue(0);
     ui->progressBar->setFormat(QStringLiteral("%p%"));
     m_lastProgress = 0;
+    m_downName = 0;
     m_stopAsked = false;
     m_linkLost = false;
     m_endTold = false;
@@ -1293,6 +1306,8 @@ void RecordManager::slot_ChangeState(SystemState state)
     if (state == SystemState::Idle) {
         const SystemState previous = RunStatus::instance()->LastStatus();
         if (previous == SystemState::Uploading || previous == SystemState::Downloading) {
+            // The list after a download's end shows its record chosen, or none.
+            m_endChooses = previous == SystemState::Downloading && m_downName != 0;
             endTransferDisplay();
             // One end, one status and at most one message, whatever reported on the way.
             if (!std::exchange(m_endTold, true))

@@ -123,6 +123,8 @@ private:
     bool changing() const;
     void onNoteDialogFinished(MessageDialog* dialog, quint32 name, int result);
     void onStartingDownload();
+    // A download's words with the record it sends, when it came from the local list.
+    QString downloadNamed(const QString& words) const;
     void onStartAnswered(SystemState method, bool accepted);
     void onStartRefused(uchar method, const QVector<int>& answers);
     void onCannotBeProved(const QVector<int>& cards, const QVector<LogText>& reasons);
@@ -163,6 +165,11 @@ private:
     // The list the table shows, kept for laying it out again when the columns change.
     QList<RecordEx> m_shown;
     quint32 m_rememberedName = 0;
+    // The record a download from the local list sends, by the number it gets on the instrument:
+    // the page names it while it runs and at its end, and the list after the end chooses it, or
+    // nothing when the instrument does not list it (never the record chosen before).
+    quint32 m_downName = 0;
+    bool m_endChooses = false;
     int m_lastProgress = 0;
     // The upload under way goes beside a complete local copy, which it replaces only when whole.
     bool m_replacingCopy = false;

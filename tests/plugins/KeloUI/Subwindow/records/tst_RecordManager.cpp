@@ -76,6 +76,7 @@ class tst_RecordManager : public QObject
         return page.tableModel()->index(row, column).data().toString();
     }
     static QString status(RecordManager& page) { return child<QLabel>(page, "lab_status")->text(); }
+    static quint32 recordName(const RecordEx& r) { return r.RecordValue(QStringLiteral("Name"), 0).toUInt(); }
     static QPushButton* button(RecordManager& page, const char* name) { return child<QPushButton>(page, name); }
     static bool barEnabled(RecordManager& page) { return child<QWidget>(page, "widget_control")->isEnabled(); }
 
@@ -2146,13 +2147,19 @@ private slots:
     {
         // Card 2's data file loses a byte after the list found the copy whole, as the start goes out.
         QTest::addColumn<bool>("cutAtStart");
-        QTest::newRow("whole copy") << false;
-        QTest::newRow("data file a byte short at the start") << true;
+        // The person stops it: its end is told beside no record, the instrument lists none whole.
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("whole copy") << false << false;
+        QTest::newRow("data file a byte short at the start") << true << false;
+        QTest::newRow("stopped by the person") << false << true;
     }
     void localRecordListOpensAndSendsTheRecordBack()
     {
         QFETCH(bool, cutAtStart);
+        QFETCH(bool, stopped);
         m_records->records()[0].bands = {1, 4, 1, 4};
+        // A record downloaded whole is listed by the instrument again.
+        m_transfer->blocksFromRecord = true;
         auto page = filledPage();
         QVERIFY(page);
         selectRow(*page, 0);
@@ -2161,6 +2168,10 @@ private slots:
         m_records->records().removeAt(0);
         QVERIFY(refresh(*page));
         m_dialogs->requests.clear();
+        // Another record chosen when the list is opened: never chosen again for the download's end.
+        selectRow(*page, 0);
+        const quint32 other = recordName(page->currentRecord());
+        QVERIFY(other != 0 && other != kFirst);
         BackupList* list = BackupList::instance();
 
         ConfigSetting::instance()->SetInit(ConfigKey::DataSavePath, m_data->path() + "/gone");
@@ -2199,19 +2210,45 @@ private slots:
         QCOMPARE(page->pendingOperation(), quint32(RecordManager::PendingDownload));
         // Closed by the start: the bar waits for the instrument's answer.
         QVERIFY(!barEnabled(*page));
+        const QString named = QStringLiteral("（记录名 20240101120000）");
+        if (stopped) {
+            CardDataChannel::Faults fault;
+            fault.silentAfterBlocks = 1;
+            m_transfer->cardFaults[2] = fault;
+            // While it runs the page says which record goes down, and so does the local list.
+            QTRY_VERIFY_WITH_TIMEOUT(button(*page, "ptn_download")->text() == QStringLiteral("停止下载")
+                                         && button(*page, "ptn_download")->isEnabled(),
+                                     TestTime::ms(15000));
+            QCOMPARE(status(*page), QStringLiteral("启动下载成功，下载中...") + named);
+            list->on_tbn_refresh_clicked();
+            QCOMPARE(child<QLabel>(*list, "lab_state")->text(),
+                     QStringLiteral("正在下载到设备：记录名 20240101120000（记录编号 1704110400）"));
+            QTest::mouseClick(button(*page, "ptn_download"), Qt::LeftButton);
+        }
         QVERIFY(UiTest::waitCount(states, 2, TestTime::ms(60000)));
+        m_transfer->cardFaults.clear();
+        if (stopped) {
+            QCOMPARE(status(*page), QStringLiteral("下载已停止：设备上的这条记录不完整，再次下载将从头开始") + named);
+            QSignalSpy ready(RecordAssist::instance(), &RecordAssist::RecordListReady);
+            QVERIFY(UiTest::waitCount(ready, 1));
+            QVERIFY(child<QTableView>(*page, "tabel_Device")->selectionModel()->selectedRows().isEmpty());
+            QCOMPARE(recordName(page->currentRecord()), 0u);
+            return;
+        }
         QStringList boxes;
         for (const auto& r : m_dialogs->of(DialogSeam::Request::Box))
             boxes << r.title + QLatin1Char('|') + r.text;
         QCOMPARE(boxes, QStringList{});
         QCOMPARE(dialogTexts().mid(1), QStringList{"下载结果|下载完成!"});
-        QCOMPARE(status(*page), QStringLiteral("下载完成"));
+        QCOMPARE(status(*page), QStringLiteral("下载完成") + named);
         for (int card = 1; card <= 2; ++card) {
             QCOMPARE(m_transfer->channel(card)->badBytes(), 0u);
             QCOMPARE(m_transfer->channel(card)->nextBlock(), kBlocks);
         }
         QSignalSpy ready(RecordAssist::instance(), &RecordAssist::RecordListReady);
         QVERIFY(UiTest::waitCount(ready, 1));
+        // The end stands beside the record it sent, listed again.
+        QCOMPARE(recordName(page->currentRecord()), kFirst);
         QVERIFY(barEnabled(*page));
         QCOMPARE(button(*page, "ptn_download")->text(), QStringLiteral("本地记录管理"));
     }
