@@ -568,28 +568,36 @@ private slots:
         QVERIFY(logText().contains(QStringLiteral("传输通道 1 续传前重新请求的数据块 4 与本地数据文件中的不同")));
     }
 
-    void stopWhileTheOwedAnswerTricklesEndsWithinTheBound()
+    void stopWhileTheOwedAnswerTricklesKeepsTheBlocksBefore()
     {
-        // The answer to block 4 comes 1 KiB at a time, a piece every third of a time-out: each
-        // piece is a sign of life, but after a stop the answer is bounded like unasked bytes.
+        // An honest slow card: the answer to block 4 comes 1 KiB at a time, a piece every third
+        // of a time-out. After a stop the owed answer is bounded: the card is cut off there, and
+        // the blocks before it stay as a drop's would, for the next resume's check to prove.
         CardDataChannel::Faults f;
         f.trickleBlock = 4;
         f.trickleAnswerMs = ofTimeout(1, 3);
         m_transfer->cardFaults[1] = f;
         QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
+        const int unconfirmed = logText().count(QStringLiteral("无法确认"));
         QVERIFY(m_assist->StartUploadCmdFromUI(freshRecord(2, kBlocks, 1), QStringLiteral("127.0.0.1"), 0));
         QTRY_VERIFY_WITH_TIMEOUT(m_transfer->channel(1) && m_transfer->channel(1)->requests().contains(4),
                                  TestTime::ms(20000));
         m_assist->StopUploadCmdFromUI();
         QTRY_COMPARE_WITH_TIMEOUT(int(m_assist->GetLastMethod()), 1, ofTimeout(4));
         progress.flush();
-        // No block of the run is proved: nothing stays, and the card is named with its resume point.
-        QVERIFY(!QFileInfo::exists(m_folder));
-        QVERIFY(hasIncompleteReport(progress));
-        QVERIFY(
-            m_assist->failureReason().toString().contains(QStringLiteral("采集卡1：采集卡在等待结束时仍在发送数据")));
-        QVERIFY(logText().contains(
-            QStringLiteral("仍在发送数据，传输未能结束，本次上传的 4 个数据块无法确认，续传从数据块 0 开始")));
+        // A stop is no fault: nothing of the run is voided, and nothing says it cannot be confirmed.
+        QVERIFY(!hasIncompleteReport(progress));
+        QVERIFY(m_assist->failureReason().isEmpty());
+        QCOMPARE(logText().count(QStringLiteral("无法确认")), unconfirmed);
+        QCOMPARE(storedInformation().getSectionValue("Card0", "UploadNum").toUInt(), 4u);
+        verifyFilesAtCounters(1);
+        QVERIFY(logText().contains(QStringLiteral("传输被停止，续传从数据块 4 开始")));
+
+        m_transfer->cardFaults.clear();
+        RecordEx resumed;
+        QVERIFY(LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), kName, resumed));
+        QVERIFY(runUpload(resumed));
+        verifyFilesExact(kBlocks, 1);
     }
 
     void cardThatCannotBeProvedIsToldAlsoWhenNoByteStays()

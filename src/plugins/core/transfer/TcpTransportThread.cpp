@@ -568,8 +568,24 @@ bool TcpTransportThread::sendingPastBound() const
 
 void TcpTransportThread::giveUpEnd()
 {
-    // Still sending: the stream's end cannot be read, and no block of the run is proved. A stop is
-    // no fault, this is: it is the reason told.
+    if (owedAnswerComing()) {
+        // Only the answer owed to the last request is still on its way (an honest slow card): the
+        // blocks before it stand as a drop's would, and the next resume's check proves the last
+        // of them. The connection is cut here, which ends the stream; what came before is all.
+        FileLogger::LogMessage(FileLogger::Info,
+                               QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 在 %2 ms 内未发完所欠的数据块，已断开；"
+                                                               "此前收到的数据块保留，下次续传时核对"),
+                               m_channelId + 1, UploadProof::endWaitBoundMs(m_timeoutMs));
+        if (m_card) {
+            disconnect(m_card, nullptr, this, nullptr);
+            m_card->abort();
+        }
+        m_proof.end(UploadProof::End::Closed);
+        StopChannel();
+        return;
+    }
+    // Still sending beside its answers: the stream's end cannot be read, and no block of the run
+    // is proved. A stop is no fault, this is: it is the reason told.
     const LogText why(QT_TRANSLATE_NOOP("FileLogger", "采集卡在等待结束时仍在发送数据"));
     if (m_stopRequested.load())
         m_endReason = why;

@@ -49,8 +49,9 @@ class RecordEx;
 // stop, a late block, a failed file), the channel asks for nothing more, still takes the answer
 // owed to its last request, and follows the card's stream until the card has been quiet for a
 // time-out and a quarter, counted from its last byte, or closes; what comes after counts as
-// unasked. A card still sending two time-outs after the wait began ends with no block of the
-// run proved. Every channel waits on its own, so the cards of an upload wait together, and each
+// unasked. A card still sending unasked bytes two time-outs after the wait began ends with no
+// block of the run proved; one still sending only the answer it owed is cut off there, as a drop
+// would cut it, and the blocks before stand for the next resume's check. Every channel waits on its own, so the cards of an upload wait together, and each
 // tells its coordinator when its wait after the last block begins (SendEndWait). However an
 // upload ends, the data file is cut back to the counters, so a resume writes on from exactly the
 // block they name; a resume whose counters name more than the file holds goes on from the

@@ -22,8 +22,9 @@
 //   closed (the connection keeps order, so whatever it sent came before the close). However the
 //   run ends (its last block, the person's stop, a late block, a failed file), the channel asks
 //   for nothing more, takes the answer still owed to its last request, and reads on to that end;
-//   a run whose end cannot be read (the card still sends after the bound of the wait) keeps none
-//   of its blocks.
+//   a run whose end cannot be read (the card still sends unasked bytes after the bound of the
+//   wait) keeps none of its blocks; a card still sending only the answer it owed then is cut off
+//   by the channel, which ends its stream as a close does.
 // - An ended stream of exactly the answers asked for has no surplus: every block stands, equal
 //   blocks or not.
 // - Unasked bytes that do not end on a block boundary, or more than kMaxUnaskedBlocks blocks of
