@@ -837,6 +837,24 @@ private slots:
         verifyFilesExact();
     }
 
+    void recordInformationThatCannotBeWrittenIsToldOnce()
+    {
+        // A folder where the record information file should be: the end of the upload cannot be
+        // kept, which the page hears once, and never beside 100.
+        QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/%1.wdi").arg(kName)));
+        m_transfer->blocksPerCard = 2;
+        QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
+        QVERIFY(runUpload(freshRecord(2, 2, 1)));
+        progress.flush();
+        int failures = 0;
+        for (const auto& args : progress) {
+            QVERIFY(args.at(0).toInt() < 100);
+            failures += args.at(0).toInt() == -1 ? 1 : 0;
+        }
+        QCOMPARE(failures, 1);
+        QVERIFY(m_assist->failureReason().toString().contains(QStringLiteral("更新记录信息文件失败")));
+    }
+
     void cutDownloadResumesAtTheBlockReached_data()
     {
         QTest::addColumn<int>("blockMiB");

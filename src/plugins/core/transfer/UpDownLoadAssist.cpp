@@ -695,7 +695,8 @@ void UpDownLoadAssist::slot_thread_progress(uchar channelid, int progress, doubl
 {
     QMutexLocker lock(&m_progressLock);
     if (channelid < m_progresses.size()) {
-        m_progresses[channelid] = progress;
+        // 100 is the end's to give, once the counters that make a card whole are on the disk.
+        m_progresses[channelid] = qMin(progress, 99);
         m_speeds[channelid] = speed;
     }
 }
@@ -889,6 +890,14 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
     const bool written =
         m_staged ? LocalRecordStore::WriteRecordInfoToFolder(LocalRecordStore::stagingFolderPath(device, name), copy)
                  : LocalRecordStore::WriteRecordInfoToFile(device, copy);
+    if (!written) {
+        // The counters of this run are not on the disk: no card of it is whole there, and the
+        // page hears one word of it, never 100 beside the failure.
+        QMutexLocker lock(&m_progressLock);
+        for (int& p : m_progresses)
+            p = qMin(p, 99);
+        allComplete = false;
+    }
     if (!written && !fault) {
         fault = true;
         faultReason = LogText(QT_TRANSLATE_NOOP("FileLogger", "更新记录信息文件失败"));
