@@ -2948,6 +2948,22 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>导入记录已停止，未生成记录</source>
         <translation>Record import stopped; no record was made</translation>
     </message>
+    <message>
+        <source>传输通道 %1 在 %2 ms 内未发完所欠的数据块，已断开；此前收到的数据块保留，下次续传时核对</source>
+        <translation>Transfer channel %1 did not finish the block it owed within %2 ms and was disconnected; the blocks received before it are kept and checked at the next resume</translation>
+    </message>
+    <message>
+        <source>传输通道 %1 写入数据文件出错：%2</source>
+        <translation>Transfer channel %1: writing the data file failed: %2</translation>
+    </message>
+    <message>
+        <source>写入数据文件失败，磁盘空间不足</source>
+        <translation>writing the data file failed: the disk is full</translation>
+    </message>
+    <message>
+        <source>硬盘剩余空间不足：记录%1还需上传 %2 字节，数据保存路径所在磁盘只剩 %3 字节，未上传</source>
+        <translation>Not enough disk space: record %1 still needs %2 bytes to upload and the disk of the data path has only %3 bytes free; nothing was uploaded</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>
@@ -6151,6 +6167,10 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>重新上传已停止。</source>
         <translation>New upload stopped.</translation>
+    </message>
+    <message>
+        <source>硬盘剩余空间不足：本次上传还需 %1，数据保存路径所在磁盘只剩 %2。请清理磁盘或更换数据保存路径后再上传。</source>
+        <translation>Not enough disk space: this upload still needs %1 and the disk of the data path has only %2 free. Free some space or choose another data path, then upload again.</translation>
     </message>
 </context>
 <context>

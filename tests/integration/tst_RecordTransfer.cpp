@@ -12,6 +12,7 @@
 #include <TestAppDir.h>
 #include <TestTime.h>
 #include <TransferHandler.h>
+#include <TransferWords.h>
 #include <UpDownLoadAssist.h>
 #include <UploadProof.h>
 
@@ -822,14 +823,17 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(states(global), (QList<int>{5, 1}));
         QVERIFY(hasIncompleteReport(progress));
-        QVERIFY(logText().contains(QStringLiteral("传输通道 1 写入数据文件失败")));
+        QVERIFY(logText().contains(QStringLiteral("写入数据文件失败")));
+        // The first refused write stops every card, each keeping what it proved; the one notice
+        // names each, in the person's language, and the system's own words stay in the log.
+        const QString why = m_assist->failureReason().toString();
+        for (int card = 1; card <= kCards; ++card)
+            QVERIFY2(why.contains(QStringLiteral("采集卡%1：").arg(card)), qPrintable(why));
+        QVERIFY2(!why.contains(QStringLiteral("File too large")), qPrintable(why));
         QMemorySetting info = storedInformation();
-        for (int i = 0; i < kCards; ++i) {
-            QCOMPARE(info.getSectionValue(QStringLiteral("Card%1").arg(i), "UploadNum").toUInt(), 5u);
-            QCOMPARE(info.getSectionValue(QStringLiteral("Card%1").arg(i), "UploadSize").toLongLong(), 5 * kBlockBytes);
-            QCOMPARE(QFileInfo(dataFile(i)).size(), 5 * kBlockBytes);
-        }
-        QCOMPARE(info.getSectionValue("LocalData", "TotalUploadedSize").toLongLong(), kCards * 5 * kBlockBytes);
+        for (int i = 0; i < kCards; ++i)
+            QVERIFY(info.getSectionValue(QStringLiteral("Card%1").arg(i), "UploadNum").toUInt() <= 5u);
+        verifyFilesAtCounters(kCards);
 
         RecordEx resumed;
         QVERIFY(LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), kName, resumed));
@@ -1373,17 +1377,23 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("why");
         QTest::addColumn<qint64>("fileBytes"); // of each local data file; -1: none
+        QTest::addColumn<qint64>("freeBytes"); // on the data folder's volume; -1: its own
         // No local data to send: every channel fails to open its file.
         QTest::newRow("download of a record not in the store") << false << "127.0.0.1"
-                                                               << "无法打开数据文件，" << qint64(-1);
+                                                               << "无法打开数据文件，" << qint64(-1) << qint64(-1);
         // An address of no interface of the PC: every channel fails to listen.
         QTest::newRow("upload on an address the PC does not have") << true << "192.0.2.1"
-                                                                   << "无法监听（" << qint64(-1);
+                                                                   << "无法监听（" << qint64(-1) << qint64(-1);
         // A byte short, as a crash or a full disk leaves a file: nothing it lacks may go out.
         QTest::newRow("download of data files a byte short")
             << false << "127.0.0.1"
             << QStringLiteral("数据文件只有 %1 字节，应有 %2 字节，无法下载，").arg(kCardBytes - 1).arg(kCardBytes)
-            << kCardBytes - 1;
+            << kCardBytes - 1 << qint64(-1);
+        // A record of 120 MiB into a folder with 100 MiB free: refused before any channel is made.
+        QTest::newRow("upload larger than the free space")
+            << true << "127.0.0.1"
+            << "还需上传 125829120 字节，数据保存路径所在磁盘只剩 104857600 字节，未上传" << qint64(-1)
+            << qint64(100 * 1024 * 1024);
     }
     void startThatCannotSetUpLeavesEverythingAsItWas()
     {
@@ -1391,6 +1401,9 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, why);
         QFETCH(qint64, fileBytes);
+        QFETCH(qint64, freeBytes);
+        TcpTransportThread::setFreeBytesForTest(freeBytes);
+        const auto realSpace = qScopeGuard([] { TcpTransportThread::setFreeBytesForTest(-1); });
         if (fileBytes >= 0) {
             QVERIFY(QDir().mkpath(m_folder));
             for (int card = 0; card < kCards; ++card) {
@@ -1408,12 +1421,21 @@ private slots:
                                     : m_assist->StartDownloadCmdFromUI(freshRecord(), address, 0);
         QVERIFY(!started);
         QCOMPARE(int(m_assist->GetLastMethod()), 1);
-        QCOMPARE(m_assist->lastStartRefusal(), fileBytes >= 0 ? UpDownLoadAssist::StartRefusal::DataShort
-                                                              : UpDownLoadAssist::StartRefusal::ChannelsFailed);
-        QVERIFY(hasLine(log, FileLogger::Error, QStringLiteral("传输初始化失败")));
-        // Every channel says why.
-        for (int card = 1; card <= kCards; ++card)
-            QVERIFY(logText().contains(QStringLiteral("传输通道 %1 %2").arg(card).arg(why)));
+        if (freeBytes >= 0) {
+            // Told with both sizes, in the form every page gives sizes.
+            QCOMPARE(m_assist->lastStartRefusal(), UpDownLoadAssist::StartRefusal::NoSpace);
+            QVERIFY(logText().contains(why));
+            QVERIFY(TransferWords::notStarted(true, m_assist->lastStartRefusal(), m_assist->lastSpaceNeeded(),
+                                              m_assist->lastSpaceFree())
+                        .text.contains(QStringLiteral("本次上传还需 120 MB，数据保存路径所在磁盘只剩 100 MB")));
+        } else {
+            QCOMPARE(m_assist->lastStartRefusal(), fileBytes >= 0 ? UpDownLoadAssist::StartRefusal::DataShort
+                                                                  : UpDownLoadAssist::StartRefusal::ChannelsFailed);
+            QVERIFY(hasLine(log, FileLogger::Error, QStringLiteral("传输初始化失败")));
+            // Every channel says why.
+            for (int card = 1; card <= kCards; ++card)
+                QVERIFY(logText().contains(QStringLiteral("传输通道 %1 %2").arg(card).arg(why)));
+        }
         // A request sent would arrive behind this heartbeat's reply.
         QSignalSpy beat(m_pm.get(), &ProtocolManager::UpdateDeviceInfo);
         QVERIFY(m_pm->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device));
@@ -1426,6 +1448,7 @@ private slots:
         QVERIFY(progress.isEmpty());
         QCOMPARE(QFileInfo::exists(m_folder), fileBytes >= 0);
         QDir(m_folder).removeRecursively();
+        TcpTransportThread::setFreeBytesForTest(-1);
 
         // Nothing is left behind that would hold up the next transfer.
         m_transfer->silentStarts = true;

@@ -14,8 +14,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QMutexLocker>
+#include <QStorageInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -290,7 +292,7 @@ void TcpTransportThread::slot_Tcp_Client_Connected()
             // it can no longer keep.
             connect(m_worker, &QThread::finished, this, [this] {
                 if (!m_stopped.load() && m_worker && m_worker->hasFailed())
-                    failUpload(LogText(QT_TRANSLATE_NOOP("FileLogger", "写入数据文件失败")));
+                    failUpload();
             });
         } else {
             connect(m_card, &QTcpSocket::bytesWritten, this, &TcpTransportThread::onBytesWritten);
@@ -745,7 +747,7 @@ void TcpTransportThread::takeBlock()
     // Taken off the stream either way: a block the file could not take still answers its request.
     m_proof.blockTaken();
     if (!queued) {
-        failUpload(LogText(QT_TRANSLATE_NOOP("FileLogger", "写入数据文件失败")));
+        failUpload();
         return;
     }
     setCardValue(RecordKey::UploadNum, number + 1);
@@ -762,20 +764,49 @@ void TcpTransportThread::dropLateCard()
     cutRun(UploadProof::End::TimedOut);
 }
 
-void TcpTransportThread::failUpload(const LogText& why)
+void TcpTransportThread::failUpload()
 {
     if (m_stopped.load())
         return;
+    m_writeFailed.store(true);
+    // The system's own words (often English) stay in the log; the person reads the reason in the
+    // interface's language.
     if (m_worker && m_worker->hasFailed())
-        setEndReason(LogText::verbatim(QStringLiteral("%1: %2")).arg(why).arg(m_worker->errorString()));
+        FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 写入数据文件出错：%2"),
+                               m_channelId + 1, LogText::verbatim(m_worker->errorString()));
+    const qint64 left = m_dataFile ? freeBytes(m_dataFile->fileName()) : -1;
+    if (left >= 0 && left < m_blockBytes)
+        setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "写入数据文件失败，磁盘空间不足")));
     else
-        setEndReason(why);
+        setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "写入数据文件失败")));
     if (m_proof.waitsForQuiet()) {
         // Already cut: the wait for the stream's end goes on.
         m_proof.end(UploadProof::End::Failed);
         return;
     }
     cutRun(UploadProof::End::Failed);
+}
+
+namespace {
+std::atomic<qint64> s_freeBytesForTest{-1};
+} // namespace
+
+qint64 TcpTransportThread::freeBytes(const QString& path)
+{
+    const qint64 forTest = s_freeBytesForTest.load();
+    if (forTest >= 0)
+        return forTest;
+    // The nearest folder that exists holds the volume the path will be on.
+    QFileInfo at(path);
+    while (!at.exists() && !at.absolutePath().isEmpty() && at.absoluteFilePath() != at.absolutePath())
+        at = QFileInfo(at.absolutePath());
+    const QStorageInfo volume(at.absoluteFilePath());
+    return volume.isValid() ? volume.bytesAvailable() : -1;
+}
+
+void TcpTransportThread::setFreeBytesForTest(qint64 bytes)
+{
+    s_freeBytesForTest.store(bytes);
 }
 
 bool TcpTransportThread::owedAnswerComing() const

@@ -111,6 +111,8 @@ public:
     quint32 blockCount() const { return m_blockCount; }
     // Ended incomplete for a reason of its own, not only because it was told to stop.
     bool endedInFault() const { return m_fault.load(); }
+    // Upload: ended because its data file refused a write (a full disk, a file-size limit).
+    bool endedInWriteFault() const { return m_writeFailed.load(); }
     // Ended complete; a card that closes afterwards still reports its disconnect last.
     bool endedComplete() const { return m_complete.load(); }
     // Download: the data file holds less than the card's share of the record; set before the
@@ -146,6 +148,12 @@ public:
     // Upload: a rebuild of the data file's fingerprints, running or still to come, ends at once;
     // the run then keeps no block it needed them for. Any thread.
     void dropRebuild() { m_dropRebuild.store(true); }
+
+    // Bytes free on the volume that holds `path` (or would: the nearest folder that exists), -1
+    // when it cannot be told.
+    static qint64 freeBytes(const QString& path);
+    // Test seam: what freeBytes() answers (negative: the volume's own).
+    static void setFreeBytesForTest(qint64 bytes);
 
     // Test seam: the time-out of every channel made afterwards.
     static void setTimeoutForTest(int ms);
@@ -201,7 +209,7 @@ private:
     qint64 readCard(char* to, qint64 max);
     void takeBlock();
     void dropLateCard();
-    void failUpload(const LogText& why);
+    void failUpload();
     void downloadData(const QByteArray& data);
     void countHeldBlock();
     void dropHeldBlock();
@@ -281,5 +289,6 @@ private:
     std::atomic<bool> m_complete{false};
     std::atomic<bool> m_dataShort{false};
     std::atomic<bool> m_dropRebuild{false};
+    std::atomic<bool> m_writeFailed{false};
     qint64 m_shortFileBytes = 0;
 };

@@ -125,6 +125,10 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
                                Record::logName(copy.RecordValue(RecordKey::Name).toUInt()), n);
         return false;
     }
+    if (upload && !enoughSpace(copy, n)) {
+        m_lastRefusal = StartRefusal::NoSpace;
+        return false;
+    }
     const QString device = LocalRecordStore::deviceFolderName(m_units.system.deviceInfo());
     if (upload) {
         // A replacement cut short is settled before anything is written, and a card that could not
@@ -155,6 +159,7 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
     m_announced = false;
     m_failureReported.store(false);
     m_failureReason = LogText();
+    m_writeFailure = false;
     {
         QMutexLocker lock(&m_progressLock);
         m_speeds = QVector<double>(n, 0.0);
@@ -234,6 +239,29 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
     sendStartCommands();
     m_progressTimer.start();
     return true;
+}
+
+bool UpDownLoadAssist::enoughSpace(const RecordEx& record, int cards)
+{
+    // Checked before anything is asked of the instrument: a disk found full mid-upload would stop
+    // every card with a write error.
+    const quint64 cardBytes = record.RecordValue(RecordKey::Size, 0).toULongLong() * 1024 * 1024 / quint64(cards);
+    quint64 need = 0;
+    for (int i = 0; i < cards; ++i) {
+        const quint64 have = record.getSectionValue(RecordKey::cardSection(i), RecordKey::UploadSize, 0).toULongLong();
+        need += cardBytes - qMin(have, cardBytes);
+    }
+    m_spaceNeeded = need;
+    m_spaceFree = TcpTransportThread::freeBytes(LocalRecordStore::baseFolder());
+    // A volume that cannot be asked is left to the writes to find out.
+    if (m_spaceFree < 0 || need <= quint64(m_spaceFree))
+        return true;
+    FileLogger::LogMessage(
+        FileLogger::Error,
+        QT_TRANSLATE_NOOP("FileLogger",
+                          "硬盘剩余空间不足：记录%1还需上传 %2 字节，数据保存路径所在磁盘只剩 %3 字节，未上传"),
+        Record::logName(record.RecordValue(RecordKey::Name).toUInt()), need, m_spaceFree);
+    return false;
 }
 
 void UpDownLoadAssist::abortStart()
@@ -677,6 +705,21 @@ void UpDownLoadAssist::slot_thread_statusChanged(uchar channelid, int status, in
     // refused start, the page's wait, lost heartbeats, the person) is the page's to report. The
     // channel list does not change while channels run.
     if (status == TcpTransportThread::Incomplete && channelid < m_channels.size()
+        && m_channels.at(channelid)->endedInWriteFault()) {
+        // A file that refuses a write (a full disk most often) refuses the other cards' too: every
+        // card stops now, keeping what it proved, and the end names each.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_method != kUpload || m_stopSent)
+                    return;
+                m_writeFailure = true;
+                StopTransport(false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (status == TcpTransportThread::Incomplete && channelid < m_channels.size()
         && m_channels.at(channelid)->endedInFault() && m_channels.at(channelid)->cannotProve().isEmpty()) {
         // Told from this object's thread, the page's: sent from the channel's, it would reach the
         // page after a stop under way had made it idle, and take the one report with it. A stop
@@ -684,7 +727,7 @@ void UpDownLoadAssist::slot_thread_statusChanged(uchar channelid, int status, in
         QMetaObject::invokeMethod(
             this,
             [this, channelid] {
-                if (m_method != kIdle && !notStarted(channelid))
+                if (m_method != kIdle && !notStarted(channelid) && !m_writeFailure)
                     reportFailure(cardFault(channelid));
             },
             Qt::QueuedConnection);
@@ -865,6 +908,19 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
             const quint64 bytes = channel->cardBytes();
             m_progresses[i] =
                 channel->endedComplete() ? 100 : int(bytes > 0 ? qMin<quint64>(99, moved * 100 / bytes) : 0);
+        }
+    }
+    if (m_writeFailure) {
+        // Every card the failed write stopped, each by its own reason.
+        fault = true;
+        faultReason = LogText();
+        for (int i = 0; i < m_channels.size(); ++i) {
+            if (m_channels.at(i)->endedComplete() || m_channels.at(i)->endReason().isEmpty())
+                continue;
+            const LogText line = cardFault(i);
+            faultReason = faultReason.isEmpty()
+                            ? line
+                            : LogText(QT_TRANSLATE_NOOP("FileLogger", "%1；%2")).arg(faultReason).arg(line);
         }
     }
     for (TcpTransportThread* channel : qAsConst(m_channels)) {

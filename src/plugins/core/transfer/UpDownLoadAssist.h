@@ -68,6 +68,10 @@ public:
     enum class LocalCopy { Untouched, Replaced, Kept };
     LocalCopy lastLocalCopy() const { return m_localCopy; }
     StartRefusal lastStartRefusal() const { return m_lastRefusal; }
+    // Of the last upload start: the bytes its cards still had to send, and the bytes free on the
+    // data folder's volume then (-1: not known).
+    quint64 lastSpaceNeeded() const { return m_spaceNeeded; }
+    qint64 lastSpaceFree() const { return m_spaceFree; }
     // The upload runs, and every card still running waits for its stream's end (told by
     // Transport_EndWait).
     bool inEndWait() const;
@@ -128,6 +132,8 @@ private:
     // a record that holds nothing is not left behind. False with `why` when replacing failed.
     bool settleLocalCopy(bool complete, quint64 total, LogText* why);
     void abortStart();
+    // Whether the data folder's volume holds what the cards of this upload still have to send.
+    bool enoughSpace(const RecordEx& record, int cards);
     void sendStartCommands();
     void sendHeartbeat();
     void reportFailure(const LogText& reason = LogText());
@@ -177,6 +183,10 @@ private:
     ReplyOwner m_startOwner; // of the start requests of the transfer being started
     StartRefusal m_lastRefusal = StartRefusal::None;
     LogText m_failureReason;
+    quint64 m_spaceNeeded = 0;
+    qint64 m_spaceFree = -1;
+    // A card's data file refused a write: every card was stopped, and the end names them all.
+    bool m_writeFailure = false;
     bool m_staged = false;
     LocalCopy m_localCopy = LocalCopy::Untouched;
     // Each start's card answers so far, card 1 first, how many are still to come, and its kind.

@@ -7,7 +7,8 @@ struct TransferStart
 {
     // Why a start was refused before anything was asked of the instrument.
     // DataShort: a download whose local data files hold less than the record gives each card.
-    enum class Refusal { None, Busy, NoCards, ChannelsFailed, DataShort };
+    // NoSpace: an upload whose cards still have more to send than the data folder's volume holds.
+    enum class Refusal { None, Busy, NoCards, ChannelsFailed, DataShort, NoSpace };
 
     // What a card answered to its start: 0 accepted, 1 failed, 2 record not found (uploads only),
     // or no answer (the link dropped while it waited).

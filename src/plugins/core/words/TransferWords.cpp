@@ -1,6 +1,7 @@
 #include "TransferWords.h"
 
 #include "Record.h"
+#include "SizeText.h"
 
 #include <QStringList>
 
@@ -11,9 +12,16 @@ QString TransferWords::failedTitle(bool upload)
     return upload ? tr("上传记录失败") : tr("下载记录失败");
 }
 
-TransferWords::Told TransferWords::notStarted(bool upload, TransferStart::Refusal why)
+TransferWords::Told TransferWords::notStarted(bool upload, TransferStart::Refusal why, quint64 needed, qint64 free)
 {
     using Refusal = TransferStart::Refusal;
+    if (why == Refusal::NoSpace)
+        return {
+            failedTitle(upload),
+            tr("硬盘剩余空间不足：本次上传还需 %1，数据保存路径所在磁盘只剩 %2。请清理磁盘或更换数据保存路径后再上传。")
+                .arg(SizeText::amount(needed, SizeText::Unit::Byte),
+                     SizeText::amount(quint64(qMax<qint64>(0, free)), SizeText::Unit::Byte)),
+            Told::Error};
     // Only a download reads a local data file.
     const QString text = why == Refusal::Busy ? tr("上一次传输尚未结束，请待其结束后再试")
                        : !upload && why == Refusal::DataShort ? tr("本地数据文件不完整，未下载")

@@ -22,8 +22,9 @@ public:
 
     // "上传记录失败" / "下载记录失败".
     static QString failedTitle(bool upload);
-    // A start that sent nothing to the instrument, by why it was refused.
-    static Told notStarted(bool upload, TransferStart::Refusal why);
+    // A start that sent nothing to the instrument, by why it was refused; a refusal for want of
+    // space names the bytes still to come and those free (UpDownLoadAssist::lastSpaceNeeded()).
+    static Told notStarted(bool upload, TransferStart::Refusal why, quint64 needed = 0, qint64 free = -1);
     // The start's wait ran out: each card is checked by whether it connects.
     static QString timedOut();
     // The start was accepted and the transfer runs.

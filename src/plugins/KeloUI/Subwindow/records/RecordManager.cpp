@@ -1067,7 +1067,9 @@ void RecordManager::on_ptn_Upload_clicked()
         // Nothing went to the instrument: say why now rather than after the reply time-out.
         m_preparing = 0;
         m_replacingCopy = false;
-        MessageDialog::ShowWord(TransferWords::notStarted(true, UpDownLoadAssist::instance()->lastStartRefusal()));
+        const UpDownLoadAssist* assist = UpDownLoadAssist::instance();
+        MessageDialog::ShowWord(TransferWords::notStarted(true, assist->lastStartRefusal(), assist->lastSpaceNeeded(),
+                                                          assist->lastSpaceFree()));
         UpdateButtonState();
         return;
     }
