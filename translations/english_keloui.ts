@@ -2913,10 +2913,6 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>The instrument answered during the check; the check decides [type:%1][command:%2][result:%3]</translation>
     </message>
     <message>
-        <source>续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据从某一块起不是该采集卡的数据，已从数据块 0 重新上传</source>
-        <translation>block %1, asked for again before the resume, differs from the local data file: the local data is not this card&apos;s from some block on, so the upload started again from block 0</translation>
-    </message>
-    <message>
         <source>自检结果[采集卡 %1][错误码:%2]</source>
         <translation>Self-check result [Card %1][error code:%2]</translation>
     </message>
@@ -2963,6 +2959,26 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>硬盘剩余空间不足：记录%1还需上传 %2 字节，数据保存路径所在磁盘只剩 %3 字节，未上传</source>
         <translation>Not enough disk space: record %1 still needs %2 bytes to upload and the disk of the data path has only %3 bytes free; nothing was uploaded</translation>
+    </message>
+    <message>
+        <source>传输通道 %1 再次核对数据块 %2 仍与本地数据文件中的不同，正在折半核对更早的数据块</source>
+        <translation>Transfer channel %1: block %2 checked again still differs from the local data file; checking earlier blocks, halving</translation>
+    </message>
+    <message>
+        <source>续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据未改动，再次上传时将重新核对该数据块</source>
+        <translation>block %1, asked for again before resuming, differs from the local data file; the local data was left as it is, and the next upload checks that block again</translation>
+    </message>
+    <message>
+        <source>续传前两次请求的数据块 %1 都与本地数据文件中的不同；折半核对后，本地的前 %2 个数据块与采集卡的相同，其后的已丢弃，从数据块 %2 继续上传</source>
+        <translation>block %1, asked for again before two resumes, differed from the local data file both times; checked by halving, the first %2 local blocks are the card&apos;s, the rest was dropped, and the upload goes on from block %2</translation>
+    </message>
+    <message>
+        <source>此前的传输启动仍有 %1 个应答未到，视为丢失</source>
+        <translation>%1 answers to earlier transfer starts never came and are taken as lost</translation>
+    </message>
+    <message>
+        <source>此前的%1启动仍有 %2 个应答未到，暂不启动新的%1</source>
+        <translation>%2 answers to the earlier %1 start have not come yet; no new %1 is started meanwhile</translation>
     </message>
 </context>
 <context>
@@ -6025,10 +6041,6 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Upload data cannot be proved</translation>
     </message>
     <message>
-        <source>续传时采集卡重新发送的上一块数据与本地保存的不同，本地保存的该采集卡数据不可信，已丢弃并从头上传。</source>
-        <translation>On resuming, the block the card sent again differed from the copy kept on this PC, so the card&apos;s local data could not be trusted: it was discarded and uploaded again from the start.</translation>
-    </message>
-    <message>
         <source>本地数据已重新上传</source>
         <translation>Local data uploaded again</translation>
     </message>
@@ -6171,6 +6183,14 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>硬盘剩余空间不足：本次上传还需 %1，数据保存路径所在磁盘只剩 %2。请清理磁盘或更换数据保存路径后再上传。</source>
         <translation>Not enough disk space: this upload still needs %1 and the disk of the data path has only %2 free. Free some space or choose another data path, then upload again.</translation>
+    </message>
+    <message>
+        <source>上一次启动的设备应答尚未全部收到，收到前新的启动无法与之区分，请稍候再试</source>
+        <translation>Not every answer of the instrument to the last start has come yet, and until it has, a new start could not be told apart from it. Please try again shortly.</translation>
+    </message>
+    <message>
+        <source>续传时采集卡两次重新发送的上一块数据都与本地保存的不同：本地保存的该采集卡数据从某一块起不可信，其前与采集卡一致的数据已保留，其后的已丢弃并从该处重新上传。</source>
+        <translation>On two resumes the card sent the last block again and it differed from the local copy both times: the card&apos;s local data cannot be trusted from some block on. The data before it, which matches the card, was kept; the rest was dropped and is being uploaded again from there.</translation>
     </message>
 </context>
 <context>

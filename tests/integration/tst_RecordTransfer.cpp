@@ -23,6 +23,7 @@
 #include <QtTest>
 #include <QueuedSignalSpy.h>
 
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -468,35 +469,49 @@ private slots:
     {
         QTest::addColumn<int>("aheadFrom");
         QTest::addColumn<bool>("foreign");
+        QTest::addColumn<int>("resumeAt"); // card 1's whole blocks on the disk
         // Card 1 in step keeps every block it took, the answer owed to the last request included.
-        QTest::newRow("card in step") << -1 << false;
+        QTest::newRow("card in step") << -1 << false << 0;
+        // Stopped while the resume's check is owed: the check's answer is still taken, nothing more
+        // is asked, and the disk stays as it was.
+        QTest::newRow("card in step, stopped during the resume's check") << -1 << false << 8;
         // One answer ahead, the block after its last taken one shows unasked: the run is void.
-        QTest::newRow("empty block before any block, one ahead") << 0 << false;
-        QTest::newRow("block of another record for block 4, one ahead") << 4 << true;
+        QTest::newRow("empty block before any block, one ahead") << 0 << false << 0;
+        QTest::newRow("block of another record for block 4, one ahead") << 4 << true << 0;
     }
     void stopFollowsTheCardsStreamToItsEnd()
     {
         QFETCH(int, aheadFrom);
         QFETCH(bool, foreign);
+        QFETCH(int, resumeAt);
         CardDataChannel::Faults f;
         f.aheadFrom = aheadFrom;
         f.aheadForeign = foreign;
         // Slow enough that the PC has asked for the next block before the one after the extra comes.
         f.answerDelayMs = TestTime::ms(200);
-        // One ahead, the stop is pressed while the card owes the extra: it comes a third of a
-        // time-out after its request, so that the card cannot end before the press.
-        f.slowBlock = aheadFrom;
+        // One ahead, the stop is pressed while the card owes the extra (or the check's answer): it
+        // comes a third of a time-out after its request, so that the card cannot end before the press.
+        f.slowBlock = resumeAt > 0 ? resumeAt - 1 : aheadFrom;
         f.slowAnswerMs = ofTimeout(1, 3);
         m_transfer->cardFaults[1] = f;
+        RecordEx record = freshRecord();
+        if (resumeAt > 0) {
+            QVERIFY(QDir().mkpath(m_folder));
+            writeCardData(dataFile(0), 0, 2, quint32(resumeAt));
+            record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadNum"), resumeAt);
+            record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadSize"), resumeAt * kBlockBytes);
+        }
         QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
-        QVERIFY(m_assist->StartUploadCmdFromUI(freshRecord(), QStringLiteral("127.0.0.1"), 0));
+        QVERIFY(m_assist->StartUploadCmdFromUI(record, QStringLiteral("127.0.0.1"), 0));
         const auto counted = [this] {
             return m_assist->currentRecord().getSectionValue(QStringLiteral("Card0"), "UploadNum").toUInt();
         };
         const auto asked = [this] {
             return m_transfer->channel(1) ? m_transfer->channel(1)->requests() : QList<quint32>();
         };
-        if (aheadFrom < 0)
+        if (resumeAt > 0)
+            QTRY_VERIFY_WITH_TIMEOUT(asked().contains(quint32(resumeAt - 1)), 30000);
+        else if (aheadFrom < 0)
             QTRY_VERIFY_WITH_TIMEOUT(counted() >= 8, 30000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(asked().contains(quint32(aheadFrom)), 30000);
@@ -509,6 +524,8 @@ private slots:
         // Nothing is asked after the stop but what was owed.
         if (aheadFrom >= 0)
             QCOMPARE(asked().last(), quint32(aheadFrom));
+        if (resumeAt > 0)
+            QCOMPARE(asked(), QList<quint32>{quint32(resumeAt - 1)});
         progress.flush();
         const quint32 kept = storedInformation().getSectionValue("Card0", "UploadNum").toUInt();
         if (aheadFrom < 0) {
@@ -529,44 +546,107 @@ private slots:
 
     void shiftedFileIsFoundByTheResume_data()
     {
+        // How card 1's data on the disk came to differ from the card: by a run with faults, or
+        // written by hand.
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<int>("cards");
+        // The blocks of card 1 on the disk that are the card's; -1: all, the card answers wrong once.
+        QTest::addColumn<int>("good");
         // Card 1 answers block 2 with a block of another record and every later request one
         // answer behind, then ends owing the answer to block 5: the stream holds one answer per
         // request but the owed one, and the first run keeps [0 1 X 2 3].
-        QTest::addColumn<QString>("end");
-        QTest::addColumn<int>("cards");
-        QTest::newRow("closing while it owes an answer") << "c" << kCards;
-        QTest::newRow("resetting while it owes an answer") << "r" << kCards;
-        QTest::newRow("going silent while it owes an answer") << "s" << kCards;
-        QTest::newRow("one card of four, closing while it owes an answer") << "c" << 4;
+        QTest::newRow("closing while it owes an answer") << "c" << kCards << 2;
+        QTest::newRow("resetting while it owes an answer") << "r" << kCards << 2;
+        QTest::newRow("going silent while it owes an answer") << "s" << kCards << 2;
+        QTest::newRow("one card of four, closing while it owes an answer") << "c" << 4 << 2;
+        QTest::newRow("one whole block on the disk, not the card's") << "one" << kCards << 0;
+        QTest::newRow("the last block's second half not the card's") << "half" << kCards << 4;
+        // A stale buffer sent once for the block the check asks for: nothing of the disk goes.
+        QTest::newRow("a card answering the check block wrong once") << "once" << kCards << -1;
     }
     void shiftedFileIsFoundByTheResume()
     {
-        QFETCH(QString, end);
+        QFETCH(QString, disk);
         QFETCH(int, cards);
-        CardDataChannel::Faults f;
-        f.behindFrom = 2;
-        f.behindEndAt = 5;
-        f.behindEnd = end.at(0).toLatin1();
-        m_transfer->cardFaults[1] = f;
-        QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
-        QVERIFY(runUpload(freshRecord(2, kBlocks, cards)));
-        progress.flush();
-        QCOMPARE(storedInformation().getSectionValue("Card0", "UploadNum").toUInt(), 5u);
-        QVERIFY(hasIncompleteReport(progress));
+        QFETCH(int, good);
+        RecordEx record = freshRecord(2, kBlocks, cards);
+        if (disk.size() == 1) {
+            CardDataChannel::Faults f;
+            f.behindFrom = 2;
+            f.behindEndAt = 5;
+            f.behindEnd = disk.at(0).toLatin1();
+            m_transfer->cardFaults[1] = f;
+            QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
+            QVERIFY(runUpload(record));
+            progress.flush();
+            QVERIFY(hasIncompleteReport(progress));
+            m_transfer->cardFaults.clear();
+            QVERIFY(LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), kName, record));
+        } else {
+            const quint32 blocks = disk == QLatin1String("one") ? 1 : 5;
+            QVERIFY(QDir().mkpath(m_folder));
+            writeCardData(dataFile(0), 0, 2, blocks);
+            QFile data(dataFile(0));
+            QVERIFY(data.open(QIODevice::ReadWrite));
+            if (disk == QLatin1String("one"))
+                QCOMPARE(data.write(CardDataChannel::block(kName ^ 0x5A5A5A5Au, 0, 0, 2)), kBlockBytes);
+            if (disk == QLatin1String("half")) {
+                QVERIFY(data.seek(4 * kBlockBytes + kBlockBytes / 2));
+                QCOMPARE(data.write(QByteArray(int(kBlockBytes / 2), '\0')), kBlockBytes / 2);
+            }
+            data.close();
+            record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadNum"), blocks);
+            record.setSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadSize"), blocks * kBlockBytes);
+            if (disk == QLatin1String("once"))
+                m_transfer->cardWrongFirstAnswers[1] = 1;
+        }
+        const quint32 onDisk = record.getSectionValue(QStringLiteral("Card0"), QStringLiteral("UploadNum")).toUInt();
+        const QByteArray before = readAllOf(dataFile(0));
 
-        // The resume asks for block 4 again, finds the disk's copy is not the card's block 4, and
-        // starts the card again from block 0; the person is told which card and why.
-        m_transfer->cardFaults.clear();
-        RecordEx resumed;
-        QVERIFY(LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), kName, resumed));
+        // The resume asks for the last block on the disk again and finds the card's answer
+        // differs: one answer may be wrong once, so the card asks for nothing more and its data
+        // stays as it is; the person is told which card, why and from where it goes on.
         QSignalSpy restarted(m_assist.get(), &UpDownLoadAssist::UploadRestartedFromZero);
-        const int before = int(m_transfer->starts().size());
-        QVERIFY(runUpload(resumed));
+        QueuedSignalSpy progress(m_assist.get(), &UpDownLoadAssist::Transport_UpdateProgress);
+        int from = int(m_transfer->starts().size());
+        QVERIFY(runUpload(record));
+        progress.flush();
+        QCOMPARE(startOf(1, from)->firstBlock, onDisk - 1);
+        QCOMPARE(m_transfer->channel(1)->requests(), QList<quint32>{onDisk - 1});
+        QCOMPARE(storedInformation().getSectionValue("Card0", "UploadNum").toUInt(), onDisk);
+        QVERIFY(readAllOf(dataFile(0)) == before);
+        QCOMPARE(restarted.count(), 0);
+        QVERIFY(hasIncompleteReport(progress));
+        QVERIFY2(m_assist->failureReason().toString().contains(
+                     QStringLiteral("采集卡1：续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据未改动")
+                         .arg(onDisk - 1)),
+                 qPrintable(m_assist->failureReason().toString()));
+        QVERIFY(logText().contains(QStringLiteral("再次上传时将重新核对该数据块，续传从数据块 %1 开始").arg(onDisk)));
+        for (int card = 1; card < cards; ++card)
+            verifyFile(card, kBlocks);
+
+        // The second look, on a new connection: the same answer again says the disk is not the
+        // card's from some block on, and earlier blocks are asked for, halving, to find where; a
+        // right answer goes on after it.
+        QVERIFY(LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), kName, record));
+        from = int(m_transfer->starts().size());
+        QVERIFY(runUpload(record));
         verifyFilesExact(kBlocks, cards);
-        QCOMPARE(startOf(1, before)->firstBlock, 4u);
+        QCOMPARE(startOf(1, from)->firstBlock, onDisk - 1);
+        const int asked = m_transfer->channel(1)->requests().size();
+        if (good < 0) {
+            QCOMPARE(restarted.count(), 0);
+            QCOMPARE(asked, int(kBlocks - onDisk) + 1);
+            return;
+        }
         QCOMPARE(restarted.count(), 1);
         QCOMPARE(restarted.at(0).at(0).value<QVector<int>>(), QVector<int>{0});
-        QVERIFY(logText().contains(QStringLiteral("传输通道 1 续传前重新请求的数据块 4 与本地数据文件中的不同")));
+        QVERIFY(restarted.at(0).at(1).value<QVector<LogText>>().value(0).toString().contains(
+            QStringLiteral("本地的前 %1 个数据块与采集卡的相同，其后的已丢弃，从数据块 %1 继续上传").arg(good)));
+        // The cost of the second look: the check block, then one block per halving.
+        qInfo("second look over %u blocks on the disk: %d blocks asked besides the %u after the good ones", onDisk,
+              asked - int(kBlocks) + good, kBlocks - quint32(good));
+        QVERIFY(asked - int(kBlocks) + good <= 1 + int(std::ceil(std::log2(double(onDisk)))));
     }
 
     void stopWhileTheOwedAnswerTricklesKeepsTheBlocksBefore()

@@ -441,6 +441,12 @@ void CardDataChannel::onUploadRequest(const QByteArray& frame)
                                      : QByteArray(int(m_blockBytes), '\0'),
                n);
     }
+    if (m_faults.wrongFirstAnswer && m_requests.size() == 1) {
+        answer(n > 0 ? dataOf(n - 1) : block(m_name ^ 0x5A5A5A5Au, m_card, n, quint32(m_blockBytes >> 20)), n);
+        ++m_moved;
+        m_next = n + 1;
+        return;
+    }
     const QByteArray data = dataOf(n);
     // The last block again: it follows the answer as the answer to a next request would.
     const bool repeatLast =

@@ -53,6 +53,10 @@ public:
         // Upload: to the first request of a connection, for a block above 0, the card sends the
         // block before it first and then the one asked for (a resume answered from one too early).
         bool firstAnswerBlockBefore = false;
+        // Upload: the first request of the connection is answered with the block before it (a
+        // stale buffer; for block 0 a block of another record) in place of the one asked; every
+        // later request as asked.
+        bool wrongFirstAnswer = false;
         int strayBefore = -1;   // upload: before its answer to the request for this block (the
         int strayBytes = 0;     // block count: after the last answer), this many stray bytes
         int strayRestMs = 0;    // upload: with strayBefore, the rest of a block of stray bytes this long

@@ -214,8 +214,12 @@ void TransferHandler::openChannel(const Start& start, CardDataChannel::Mode mode
     }
     // The catalogue takes the download under the id of the start; its bytes are the copied record's.
     const quint32 dataName = mode == CardDataChannel::Mode::Download && start.source != 0 ? start.source : start.name;
-    auto channel = std::make_unique<CardDataChannel>(mode, dataName, card, start.blockSize, first, blocks,
-                                                     cardFaults.value(start.card));
+    CardDataChannel::Faults faults = cardFaults.value(start.card);
+    if (mode == CardDataChannel::Mode::Upload && cardWrongFirstAnswers.value(start.card) > 0) {
+        --cardWrongFirstAnswers[start.card];
+        faults.wrongFirstAnswer = true;
+    }
+    auto channel = std::make_unique<CardDataChannel>(mode, dataName, card, start.blockSize, first, blocks, faults);
     if (mode == CardDataChannel::Mode::Download && blocksFromRecord)
         QObject::connect(channel.get(), &CardDataChannel::ended, &m_sim, [this] { onChannelEnded(); });
     if (mode == CardDataChannel::Mode::Download && !receivedFolder.isEmpty())

@@ -65,6 +65,9 @@ public:
     quint32 blocksPerCard = 0;
     bool blocksFromRecord = false; // the default preset: blocks, refusals and new records by the catalogue
     QMap<int, CardDataChannel::Faults> cardFaults;
+    // By card (from 1): the first answer of each of its next this many upload connections is wrong
+    // (CardDataChannel::Faults::wrongFirstAnswer): a card that answers a resume's check wrong once.
+    QMap<int, int> cardWrongFirstAnswers;
     // When set, every download channel keeps the blocks it receives in "card<N>.bin" here (N
     // counted from 0), at their offsets, so they can be compared with the PC's files.
     QString receivedFolder;

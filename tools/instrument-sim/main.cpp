@@ -29,9 +29,10 @@
 //   each --card-connects CARD:0 has that card accept its starts and never connect; each
 //   --card-slow CARD:MS has that card send one upload answer at a time, each MS ms after its
 //   request; each --card-resume-early CARD:1 has it answer the first request of a resumed
-//   upload with the block before it first); --hang AFTER[:FOR] hangs AFTER seconds from the
-//   start, as a stopped process (the link stays open, nothing is answered), and goes on FOR
-//   seconds later (never when left out or 0)
+//   upload with the block before it first; each --card-check-wrong CARD:N has it answer the first
+//   request of its next N uploads with a wrong block, as a stale buffer would); --hang AFTER[:FOR]
+//   hangs AFTER seconds from the start, as a stopped process (the link stays open, nothing is
+//   answered), and goes on FOR seconds later (never when left out or 0)
 #include "CalibrationCard.h"
 #include "Db9Sender.h"
 #include "ExtProtocolDevice.h"
@@ -150,6 +151,11 @@ int main(int argc, char** argv)
         QStringLiteral("A card (from 1) answers the first request of a resumed upload with the block before it first."),
         QStringLiteral("CARD:0|1"));
     parser.addOption(cardResumeEarlyOption);
+    const QCommandLineOption cardCheckWrongOption(
+        QStringLiteral("card-check-wrong"),
+        QStringLiteral("A card (from 1) answers the first request of its next N uploads with a wrong block."),
+        QStringLiteral("CARD:N"));
+    parser.addOption(cardCheckWrongOption);
     parser.addOption(profileOption);
     parser.addOption(listenOption);
     parser.addOption(portOption);
@@ -255,7 +261,9 @@ int main(int argc, char** argv)
         || !cardValues(cardSlowOption, 600000, "card answer delay",
                        [transfer](int card, uint v) { transfer->cardFaults[card].answerDelayMs = int(v); })
         || !cardValues(cardResumeEarlyOption, 1, "card resume",
-                       [transfer](int card, uint v) { transfer->cardFaults[card].firstAnswerBlockBefore = v == 1; }))
+                       [transfer](int card, uint v) { transfer->cardFaults[card].firstAnswerBlockBefore = v == 1; })
+        || !cardValues(cardCheckWrongOption, 1000, "card wrong first answers",
+                       [transfer](int card, uint v) { transfer->cardWrongFirstAnswers[card] = int(v); }))
         return 2;
     if (!sim.listen(address, quint16(port))) {
         err << "instrument-sim: cannot listen on " << address.toString() << ':' << port << '\n';

@@ -192,6 +192,10 @@ void TcpTransportThread::run()
         readKeptFingerprints(next);
         m_checking = next > 0;
         m_checkBlock = firstBlockToSend(next);
+        // A look that found the disk different is about the disk it looked at: a run from the
+        // start leaves none of it.
+        if (!m_checking)
+            setCheckMark(-1);
     }
 
     m_strikes = 0;
@@ -340,11 +344,78 @@ void TcpTransportThread::takeCheckBlock()
 {
     m_received = 0;
     m_strikes = 0;
+    const bool same = diskBlockIs(m_checkBlock, m_receiving.data);
+    if (m_searching) {
+        if (same)
+            m_searchLo = m_checkBlock + 1;
+        else
+            m_searchHi = m_checkBlock;
+        searchOn();
+        return;
+    }
     m_checking = false;
-    if (!diskBlockIs(m_checkBlock, m_receiving.data))
-        restartFromZero();
+    if (same) {
+        setCheckMark(-1);
+    } else if (m_proof.cutBy() != UploadProof::End::Running) {
+        // Stopped meanwhile: nothing more is looked at, and the disk stays as it is.
+        setCheckMark(qint64(m_checkBlock));
+    } else if (cardValue(checkMarkKey(), -1) != qint64(m_checkBlock)) {
+        lookAgainNextTime();
+        return;
+    } else {
+        // The second look on a new connection differs too: the disk is not the card's from some
+        // block on. Earlier blocks are asked for, halving, to find where.
+        m_searching = true;
+        m_checking = true;
+        m_firstCheck = m_checkBlock;
+        m_searchLo = 0;
+        m_searchHi = m_checkBlock;
+        FileLogger::LogMessage(FileLogger::Info,
+                               QT_TRANSLATE_NOOP("FileLogger",
+                                                 "传输通道 %1 再次核对数据块 %2 仍与本地数据文件中的不同，"
+                                                 "正在折半核对更早的数据块"),
+                               m_channelId + 1, m_checkBlock);
+        searchOn();
+        return;
+    }
     startUploadWorker();
     askNext();
+}
+
+void TcpTransportThread::lookAgainNextTime()
+{
+    // One wrong answer (a stale buffer, the unsent half of a block a drop cut) costs nothing: the
+    // disk stays as it is, this card asks for nothing more, and its next resume asks for the block
+    // again on a new connection.
+    setCheckMark(qint64(m_checkBlock));
+    const LogText why =
+        LogText(QT_TRANSLATE_NOOP("FileLogger", "续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据未改动，"
+                                                "再次上传时将重新核对该数据块"))
+            .arg(m_checkBlock);
+    FileLogger::LogMessage(FileLogger::Warning,
+                           LogText(QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 %2")).arg(m_channelId + 1).arg(why));
+    setEndReason(why);
+    cutRun(UploadProof::End::Failed);
+}
+
+void TcpTransportThread::searchOn()
+{
+    // Exactly one answer per request here too; a surplus, or a stop, ends the search with the disk
+    // as it was.
+    readUnasked();
+    if (m_proof.unaskedBytes() > 0 || m_proof.cutBy() != UploadProof::End::Running) {
+        m_searching = false;
+        m_checking = false;
+        cutRun(UploadProof::End::Failed);
+        return;
+    }
+    if (m_searchLo >= m_searchHi) {
+        resumeFrom(m_searchLo);
+        return;
+    }
+    m_checkBlock = (m_searchLo + m_searchHi) / 2;
+    if (RequestBlock(uint(m_checkBlock), false))
+        armTimer();
 }
 
 void TcpTransportThread::askNext()
@@ -364,31 +435,65 @@ void TcpTransportThread::askNext()
         armTimer();
 }
 
-void TcpTransportThread::restartFromZero()
+void TcpTransportThread::resumeFrom(quint64 good)
 {
-    // The disk's copy of the block is not what the card sends for it: the data on the PC is not
-    // the card's from some block on, and which one no answer says. Nothing of it stays.
+    // The blocks below `good` are the card's, as far as the halving asked; what follows is not,
+    // and goes.
+    m_searching = false;
+    m_checking = false;
     m_restartedWhy =
-        LogText(QT_TRANSLATE_NOOP("FileLogger", "续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据从某一块起"
-                                                "不是该采集卡的数据，已从数据块 0 重新上传"))
-            .arg(m_checkBlock);
+        LogText(QT_TRANSLATE_NOOP("FileLogger", "续传前两次请求的数据块 %1 都与本地数据文件中的不同；折半核对"
+                                                "后，本地的前 %2 个数据块与采集卡的相同，其后的已丢弃，从数据块 "
+                                                "%2 继续上传"))
+            .arg(m_firstCheck)
+            .arg(good);
     FileLogger::LogMessage(
         FileLogger::Warning,
         LogText(QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 %2")).arg(m_channelId + 1).arg(m_restartedWhy));
-    setCardValue(RecordKey::UploadNum, 0);
-    setCardValue(RecordKey::UploadSize, 0);
-    if (!m_dataFile->resize(0))
-        qWarning() << "data file" << m_dataFile->fileName() << "cannot be emptied:" << m_dataFile->errorString();
-    m_dataFile->seek(0);
-    m_startPosition = 0;
+    const quint64 bytes = good * quint64(m_blockBytes);
+    setCardValue(RecordKey::UploadNum, good);
+    setCardValue(RecordKey::UploadSize, bytes);
+    if (!m_dataFile->resize(qint64(bytes)))
+        qWarning() << "data file" << m_dataFile->fileName() << "cannot be cut back:" << m_dataFile->errorString();
+    m_dataFile->seek(qint64(bytes));
+    m_startPosition = bytes;
     const UploadProof::End cut = m_proof.cutBy();
-    m_proof = UploadProof(0, m_blockCount, m_blockBytes, m_timeoutMs);
+    m_proof = UploadProof(good, m_blockCount, m_blockBytes, m_timeoutMs);
     m_proof.end(cut);
-    m_diskPrints.clear();
-    m_rebuildPrints = false;
+    if (!m_diskPrints.isEmpty())
+        m_diskPrints.resize(int(good));
+    setCheckMark(-1);
+    {
+        QMutexLocker lock(recordLock());
+        if (m_record)
+            m_record->removeSectionKey(RecordKey::cardSection(m_channelId), LocalRecordStore::rollBackKey());
+    }
+    startUploadWorker();
+    askNext();
+}
+
+QString TcpTransportThread::checkMarkKey()
+{
+    return QStringLiteral("UploadCheckMismatch");
+}
+
+qint64 TcpTransportThread::cardValue(const QString& key, qint64 absent) const
+{
     QMutexLocker lock(recordLock());
-    if (m_record)
-        m_record->removeSectionKey(RecordKey::cardSection(m_channelId), LocalRecordStore::rollBackKey());
+    if (!m_record || !m_record->allKeys(RecordKey::cardSection(m_channelId)).contains(key))
+        return absent;
+    return m_record->getSectionValue(RecordKey::cardSection(m_channelId), key, absent).toLongLong();
+}
+
+void TcpTransportThread::setCheckMark(qint64 block)
+{
+    QMutexLocker lock(recordLock());
+    if (!m_record)
+        return;
+    if (block < 0)
+        m_record->removeSectionKey(RecordKey::cardSection(m_channelId), checkMarkKey());
+    else
+        m_record->setSectionValue(RecordKey::cardSection(m_channelId), checkMarkKey(), block);
 }
 
 bool TcpTransportThread::RequestBlock(uint n, bool counted)

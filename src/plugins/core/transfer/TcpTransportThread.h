@@ -56,9 +56,12 @@ class RecordEx;
 // upload ends, the data file is cut back to the counters, so a resume writes on from exactly the
 // block they name; a resume whose counters name more than the file holds goes on from the
 // file's last whole block. A resume first asks for the last whole block on the disk again and
-// compares the card's answer with it whole: equal, the run goes on after it; different, the
+// compares the card's answer with it whole: equal, the run goes on after it. Different, one
+// answer may be wrong once (a stale buffer): the card asks for nothing more and the disk stays as
+// it is, and the next resume asks for the block again on a new connection. Different again, the
 // card's data on the PC is not the card's from some block on (a surplus hidden by an answer the
-// card never sent), and the card starts again from block 0 on the same connection. A run that rolls back to where the run before it rolled back, for the
+// card never sent): earlier blocks are asked for, halving, and the card goes on from the first
+// block that differs, the disk's data from there on dropped. A run that rolls back to where the run before it rolled back, for the
 // same reason, cannot be proved by pressing again: the channel says so once (cannotProve()).
 //
 // The card connects once the instrument has accepted its start, which the instrument may take up
@@ -124,8 +127,9 @@ public:
     // the person (empty otherwise). Read once the channel has ended.
     LogText cannotProve() const { return m_cannotProve; }
     // Upload: the resume's first answer, the last whole block on the disk asked for again, was not
-    // the disk's copy, so the card started again from block 0; why, for the person (empty
-    // otherwise). Read once the channel has ended.
+    // the disk's copy a second time, so the card went on from an earlier block (the first that
+    // differs, block 0 at worst); why and from where, for the person (empty otherwise). Read once
+    // the channel has ended.
     LogText restartedFromZero() const { return m_restartedWhy; }
     // The block an upload asks for first: the last whole block on the disk again (resume), so
     // that the card's answer proves the disk, or block 0.
@@ -183,10 +187,19 @@ private:
     bool RequestBlock(uint n, bool counted = true);
     void startUploadWorker();
     void takeCheckBlock();
+    // The resume's check found the disk's copy different for the first time at this block.
+    void lookAgainNextTime();
+    // The next block the halving asks for, or its end.
+    void searchOn();
+    void resumeFrom(quint64 good);
+    // The block a check found different, kept in the card's section of the record information
+    // until a later check of that block settles it (-1: none).
+    static QString checkMarkKey();
+    void setCheckMark(qint64 block);
+    qint64 cardValue(const QString& key, qint64 absent) const;
     // After a block taken: the next request, or the wait for the stream's end.
     void askNext();
     bool diskBlockIs(quint64 n, const char* data) const;
-    void restartFromZero();
     void lastBlockIn();
     void readKeptFingerprints(quint64 blocks);
     void rebuildKeptFingerprints(QFile& file);
@@ -264,6 +277,12 @@ private:
     // whole with the card's answer before any block of the run is asked for.
     bool m_checking = false;
     quint64 m_checkBlock = 0;
+    // A second look that differs again: earlier blocks are asked for, halving; the disk's blocks
+    // below m_searchLo are the card's, block m_searchHi is not.
+    bool m_searching = false;
+    quint64 m_firstCheck = 0;
+    quint64 m_searchLo = 0;
+    quint64 m_searchHi = 0;
     LogText m_restartedWhy;
     // Upload: the fingerprints of the blocks before the run, or to be made from the data file.
     QVector<UploadProof::Fingerprint> m_diskPrints;

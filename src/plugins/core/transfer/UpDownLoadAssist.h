@@ -112,9 +112,12 @@ signals:
     // The upload is over, and these cards (counted from 0) rolled back where their run before did,
     // for the same reason each: pressing again will not move them on.
     void UploadCannotBeProved(QVector<int> cards, QVector<LogText> reasons);
-    // The upload is over, and these cards (counted from 0) found on resuming that the data on the
-    // PC was not theirs from some block on, and started again from block 0.
+    // The upload is over, and these cards (counted from 0) found on resuming, a second time, that
+    // the data on the PC was not theirs from some block on, and went on from there (block 0 at
+    // worst); each reason says from where.
     void UploadRestartedFromZero(QVector<int> cards, QVector<LogText> reasons);
+    // startHeld() changed for uploads or downloads.
+    void StartHoldChanged();
 
 public slots:
     void slot_Heartbeat_timer();

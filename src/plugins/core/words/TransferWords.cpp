@@ -128,7 +128,8 @@ TransferWords::Told TransferWords::cannotBeProved(const QVector<int>& cards, con
 TransferWords::Told TransferWords::restartedFromZero(const QVector<int>& cards, const QVector<LogText>& reasons)
 {
     QStringList lines = cardLines(cards, reasons);
-    lines << tr("续传时采集卡重新发送的上一块数据与本地保存的不同，本地保存的该采集卡数据不可信，已丢弃并从头上传。");
+    lines << tr("续传时采集卡两次重新发送的上一块数据都与本地保存的不同：本地保存的该采集卡数据从某一块起不可信，"
+                "其前与采集卡一致的数据已保留，其后的已丢弃并从该处重新上传。");
     return {tr("本地数据已重新上传"), lines.join(QLatin1Char('\n')), Told::Warning};
 }
 

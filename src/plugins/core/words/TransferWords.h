@@ -38,7 +38,7 @@ public:
     // An upload whose data could not be confirmed twice at the same place, by card and reason.
     static Told cannotBeProved(const QVector<int>& cards, const QVector<LogText>& reasons);
     // An upload whose resume found the local data of these cards not the cards' own, by card and
-    // reason: those cards started again from their first block.
+    // reason: those cards went on from the first block that differs.
     static Told restartedFromZero(const QVector<int>& cards, const QVector<LogText>& reasons);
 
     // An upload card makes its data file's fingerprints again before its end can be judged.
