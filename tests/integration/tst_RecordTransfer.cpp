@@ -1304,10 +1304,12 @@ private slots:
         QCOMPARE(logText().count(QStringLiteral("传输初始化失败")), timeouts);
         for (int card = 0; card < kCards; ++card)
             QCOMPARE(QFileInfo(dataFile(card)).size(), atIdle.at(card));
-        // The next transfer goes out at once and runs.
+        // The next transfer goes out and runs: at once, or, with an answer still owed (one lost),
+        // once its hold has run out.
         m_transfer->cardUploadResults.clear();
         m_transfer->cardDownloadAccepted.clear();
         m_transfer->cardReplyDelayMs.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_assist->startHeld(upload), TestTime::ms(20000));
         QVERIFY(start());
         QVERIFY(waitCount(global, 3));
         QCOMPARE(states(global).at(2), upload ? 5 : 6);
@@ -1397,16 +1399,53 @@ private slots:
         idle();
         QVERIFY(!m_pm->isOpen(Msg_Type::UploadDownload, cmd));
 
-        // In step: the next transfer's answers are its own, with no further check.
+        // In step: the next transfer's answers are its own, with no further check (after a lost
+        // answer, once the hold it makes has run out).
         m_sim->faults().lateMs.clear();
         m_transfer->cardUploadResults.clear();
         m_transfer->cardDownloadAccepted.clear();
         global.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_assist->startHeld(up), TestTime::ms(20000));
         transfer();
         QTRY_VERIFY_WITH_TIMEOUT(states(global).contains(running), TestTime::ms(10000));
         idle();
         QCOMPARE(logText().count(connected), connectedBefore + checked);
         QCOMPARE(refused.size(), report.isEmpty() ? 0 : 1);
+    }
+
+    void nextStartIsHeldWhileAnEarlierStartsAnswersAreOwed()
+    {
+        // Every answer to the first start comes six reply waits late: its cards are checked by
+        // their connecting, its requests leave, and its answers are still owed once it has ended
+        // (its channels' end wait is shorter than that).
+        TcpTransportThread::setTimeoutForTest(TestTime::ms(400));
+        const auto usualTimeout = qScopeGuard([] { TcpTransportThread::setTimeoutForTest(0); });
+        m_pm->setReplyWaitForTest(TestTime::ms(300));
+        QVERIFY(m_sim->setKindFault(QStringLiteral("late:4:1:%1").arg(TestTime::ms(1800))));
+        QSignalSpy held(m_assist.get(), &UpDownLoadAssist::StartHoldChanged);
+        QVERIFY(m_assist->StartUploadCmdFromUI(freshRecord(), QStringLiteral("127.0.0.1"), 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_pm->isOpen(Msg_Type::UploadDownload, Msg_Cmd::StartUpload), TestTime::ms(10000));
+        m_assist->StopUploadCmdFromUI();
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_assist->GetLastMethod()), 1, TestTime::ms(20000));
+        m_sim->faults().lateMs.clear();
+        // A start now would take those answers for its own: it is held, and says why.
+        QVERIFY(m_assist->startHeld(true));
+        QVERIFY(!m_assist->startHeld(false));
+        const int starts = int(m_transfer->starts().size());
+        QVERIFY(!m_assist->StartUploadCmdFromUI(freshRecord(), QStringLiteral("127.0.0.1"), 0));
+        QCOMPARE(m_assist->lastStartRefusal(), UpDownLoadAssist::StartRefusal::AnswersOwed);
+        QCOMPARE(TransferWords::notStarted(true, m_assist->lastStartRefusal()).text, TransferWords::startHeld());
+        // Once they came, the next start's answers are its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_assist->startHeld(true), TestTime::ms(10000));
+        QCOMPARE(held.count(), 2);
+        QCOMPARE(int(m_transfer->starts().size()), starts);
+        QSignalSpy refused(m_assist.get(), &UpDownLoadAssist::StartRefused);
+        // A first run stopped before any block left no record to resume.
+        RecordEx resumed = freshRecord();
+        LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), kName, resumed);
+        QVERIFY(runUpload(resumed));
+        verifyFilesExact();
+        QVERIFY(refused.isEmpty());
     }
 
     void strayRefusalLeavesATransferEveryCardAcceptedRunning()

@@ -95,10 +95,17 @@ void UploadDownloadMessages::parse(uchar cmd, const uchar* payload, uint length)
     case Msg_Cmd::StartDownloadRecordEx:
     case Msg_Cmd::StopDownload:
     case Msg_Cmd::UploadingAck:
-    case Msg_Cmd::DownloadingAck:
-        if (!m_port.desk().asked(quint8(Msg_Type::UploadDownload), cmd, nullptr, OpenRequests::Match(), malformed))
+    case Msg_Cmd::DownloadingAck: {
+        const ReplyDesk::Taken taken =
+            m_port.desk().answer(quint8(Msg_Type::UploadDownload), cmd, OpenRequests::Match(), malformed);
+        const bool start = Msg_Cmd(cmd) == Msg_Cmd::StartUpload || Msg_Cmd(cmd) == Msg_Cmd::StartDownload
+                        || Msg_Cmd(cmd) == Msg_Cmd::StartDownloadRecordEx;
+        if (start && taken.answer == OpenRequests::Answer::None)
+            emit StartAnswerUntaken(Msg_Cmd(cmd) == Msg_Cmd::StartUpload);
+        if (taken.answer != OpenRequests::Answer::InTime || malformed)
             return;
         break;
+    }
     default:
         return;
     }

@@ -41,6 +41,9 @@ signals:
     void StopUploadRecord();
     void StopDownloadRecord();
     void AckUploadingOrDownloading();
+    // An answer to a transfer start (upload when `upload`) that no open request took: a stray, or
+    // a start answer still owed since its request's wait ran out.
+    void StartAnswerUntaken(bool upload);
 
 private:
     void sendStartDownload(Msg_Cmd cmd, int card, uint name, uint blockSize, bool freshStart, uint pcAddress,

@@ -1,6 +1,7 @@
 #include "UpDownLoadAssist.h"
 
 #include "ConfigSetting.h"
+#include "ControlLink.h"
 #include "DeviceCapabilities.h"
 #include "ExtendMessages.h"
 #include "FileLogger.h"
@@ -55,6 +56,44 @@ UpDownLoadAssist::UpDownLoadAssist(const ProtocolUnits& units, QObject* parent)
     // transfer, when the result of the last one's stop comes while the next one starts.
 
     m_useOldDownloadName = ConfigSetting::instance()->GetInit(ConfigKey::DebugOldDownloadName).toBool();
+    m_holdTimer.setSingleShot(true);
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
+        if (m_owedAnswers[0] == 0 && m_owedAnswers[1] == 0)
+            return;
+        FileLogger::LogMessage(FileLogger::Warning,
+                               QT_TRANSLATE_NOOP("FileLogger", "此前的传输启动仍有 %1 个应答未到，视为丢失"),
+                               m_owedAnswers[0] + m_owedAnswers[1]);
+        m_owedAnswers[0] = m_owedAnswers[1] = 0;
+        emit StartHoldChanged();
+    });
+    connect(&m_units.transfers, &UploadDownloadMessages::StartAnswerUntaken, this,
+            [this](bool upload) { noteOwedAnswer(upload, false); });
+    // Answers still owed were owed on the connection that fell: a new one does not carry them.
+    connect(&m_units.link, &ControlLink::connectionChanged, this, [this](bool up) {
+        if (up || (m_owedAnswers[0] == 0 && m_owedAnswers[1] == 0))
+            return;
+        m_owedAnswers[0] = m_owedAnswers[1] = 0;
+        m_holdTimer.stop();
+        emit StartHoldChanged();
+    });
+}
+
+void UpDownLoadAssist::noteOwedAnswer(bool upload, bool owed)
+{
+    int& count = m_owedAnswers[upload ? 0 : 1];
+    if (owed) {
+        ++count;
+        const quint8 cmd = quint8(upload ? Msg_Cmd::StartUpload : Msg_Cmd::StartDownload);
+        m_holdTimer.start(kStartHoldWaits * m_units.desk.table().ruleOf(quint8(Msg_Type::UploadDownload), cmd).waitMs);
+        if (count == 1)
+            emit StartHoldChanged();
+        return;
+    }
+    // An answer no request took pays one owed; with none owed it is a stray.
+    if (count == 0)
+        return;
+    if (--count == 0)
+        emit StartHoldChanged();
 }
 
 UpDownLoadAssist::~UpDownLoadAssist()
@@ -109,6 +148,14 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
     const bool upload = mode == kUpload;
     // One transfer at a time: a second start would take over the running one's record and channels.
     m_lastRefusal = StartRefusal::None;
+    if (m_method == kIdle && !m_starting && startHeld(upload)) {
+        m_lastRefusal = StartRefusal::AnswersOwed;
+        FileLogger::LogMessage(
+            FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "此前的%1启动仍有 %2 个应答未到，暂不启动新的%1"),
+            LogText(upload ? QT_TRANSLATE_NOOP("FileLogger", "上传") : QT_TRANSLATE_NOOP("FileLogger", "下载")),
+            m_owedAnswers[upload ? 0 : 1]);
+        return false;
+    }
     if (m_method != kIdle || m_starting) {
         m_lastRefusal = StartRefusal::Busy;
         FileLogger::LogMessage(
@@ -436,6 +483,8 @@ void UpDownLoadAssist::onCardStart(quint64 start, int card, const ReplyOwner& pa
         takeStartAnswer(start, card, kStartUnanswered);
         break;
     case ReplyOutcome::TimedOut:
+        // Its answer is owed from now on, and may come at any time: a later start would take it.
+        noteOwedAnswer(method == kUpload, true);
         // Not yet a failure: the answer may be lost or late, or an earlier card's may be, which
         // gave this card's to the card before. A card connects only once the instrument took its
         // start, so its channel says which.

@@ -68,6 +68,12 @@ public:
     enum class LocalCopy { Untouched, Replaced, Kept };
     LocalCopy lastLocalCopy() const { return m_localCopy; }
     StartRefusal lastStartRefusal() const { return m_lastRefusal; }
+    // Start answers name no card and no press: while answers to an earlier start of an upload (or
+    // of a download) are still owed, their wait run out, a new start of that kind is held, since
+    // it would take them for its own. Held until they came, the link fell, or kStartHoldWaits
+    // reply waits after the last of those waits ran out (an answer that late is taken as lost).
+    static constexpr int kStartHoldWaits = 8;
+    bool startHeld(bool upload) const { return m_owedAnswers[upload ? 0 : 1] > 0; }
     // Of the last upload start: the bytes its cards still had to send, and the bytes free on the
     // data folder's volume then (-1: not known).
     quint64 lastSpaceNeeded() const { return m_spaceNeeded; }
@@ -190,6 +196,10 @@ private:
     qint64 m_spaceFree = -1;
     // A card's data file refused a write: every card was stopped, and the end names them all.
     bool m_writeFailure = false;
+    // Start answers owed, of uploads and of downloads, and the bound of the hold they make.
+    int m_owedAnswers[2] = {0, 0};
+    QTimer m_holdTimer;
+    void noteOwedAnswer(bool upload, bool owed);
     bool m_staged = false;
     LocalCopy m_localCopy = LocalCopy::Untouched;
     // Each start's card answers so far, card 1 first, how many are still to come, and its kind.

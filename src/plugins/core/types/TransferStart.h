@@ -8,7 +8,8 @@ struct TransferStart
     // Why a start was refused before anything was asked of the instrument.
     // DataShort: a download whose local data files hold less than the record gives each card.
     // NoSpace: an upload whose cards still have more to send than the data folder's volume holds.
-    enum class Refusal { None, Busy, NoCards, ChannelsFailed, DataShort, NoSpace };
+    // AnswersOwed: answers to an earlier start of its kind are still owed (UpDownLoadAssist::startHeld()).
+    enum class Refusal { None, Busy, NoCards, ChannelsFailed, DataShort, NoSpace, AnswersOwed };
 
     // What a card answered to its start: 0 accepted, 1 failed, 2 record not found (uploads only),
     // or no answer (the link dropped while it waited).

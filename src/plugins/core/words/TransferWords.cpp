@@ -23,10 +23,16 @@ TransferWords::Told TransferWords::notStarted(bool upload, TransferStart::Refusa
                      SizeText::amount(quint64(qMax<qint64>(0, free)), SizeText::Unit::Byte)),
             Told::Error};
     // Only a download reads a local data file.
-    const QString text = why == Refusal::Busy ? tr("上一次传输尚未结束，请待其结束后再试")
+    const QString text = why == Refusal::Busy        ? tr("上一次传输尚未结束，请待其结束后再试")
+                       : why == Refusal::AnswersOwed ? startHeld()
                        : !upload && why == Refusal::DataShort ? tr("本地数据文件不完整，未下载")
                                                               : tr("传输初始化失败");
     return {failedTitle(upload), text, Told::Error};
+}
+
+QString TransferWords::startHeld()
+{
+    return tr("上一次启动的设备应答尚未全部收到，收到前新的启动无法与之区分，请稍候再试");
 }
 
 QString TransferWords::timedOut()

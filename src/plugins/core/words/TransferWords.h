@@ -25,6 +25,8 @@ public:
     // A start that sent nothing to the instrument, by why it was refused; a refusal for want of
     // space names the bytes still to come and those free (UpDownLoadAssist::lastSpaceNeeded()).
     static Told notStarted(bool upload, TransferStart::Refusal why, quint64 needed = 0, qint64 free = -1);
+    // Why a start is held: answers to an earlier start of its kind are still owed.
+    static QString startHeld();
     // The start's wait ran out: each card is checked by whether it connects.
     static QString timedOut();
     // The start was accepted and the transfer runs.

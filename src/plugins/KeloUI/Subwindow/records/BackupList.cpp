@@ -99,6 +99,7 @@ BackupList::BackupList(QWidget* parent)
     fitRows(12);
     connect(ProtocolManager::instance(), &ProtocolManager::UpdateDeviceInfo, this, &BackupList::slot_getDeviceInfo);
     connect(ProtocolManager::instance(), &ProtocolManager::NetSuccess, this, [this] { showLinkState(); });
+    connect(UpDownLoadAssist::instance(), &UpDownLoadAssist::StartHoldChanged, this, [this] { showLinkState(); });
     ui->label_BackupPath->setText(dataSavePath());
     showLinkState();
 }
@@ -372,8 +373,9 @@ void BackupList::showLinkState()
 {
     // The PC's own copies stay within reach offline; only sending one needs the instrument.
     const bool up = ProtocolManager::instance()->isConnected();
-    ui->pbt_ok->setEnabled(up);
-    const QString reason = up ? QString() : tr("设备未连接，无法下载");
+    const bool held = UpDownLoadAssist::instance()->startHeld(false);
+    ui->pbt_ok->setEnabled(up && !held);
+    const QString reason = !up ? tr("设备未连接，无法下载") : held ? TransferWords::startHeld() : QString();
     ui->lab_downloadReason->setText(reason);
     ui->pbt_ok->setToolTip(reason);
 }

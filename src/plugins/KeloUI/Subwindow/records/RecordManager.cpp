@@ -142,6 +142,10 @@ RecordManager::RecordManager(QWidget* parent)
     connect(pm, &ProtocolManager::AckUploadingOrDownloading, this, &RecordManager::slot_up_down_load_heartbeat);
     connect(pm, &ProtocolManager::StartUploadRecord, this, &RecordManager::slot_Started_upload);
     connect(UpDownLoadAssist::instance(), &UpDownLoadAssist::StartRefused, this, &RecordManager::onStartRefused);
+    connect(UpDownLoadAssist::instance(), &UpDownLoadAssist::StartHoldChanged, this, [this] {
+        if (RunStatus::CurrentStatus() == SystemState::Idle && m_preparing == 0)
+            UpdateButtonState();
+    });
     connect(pm, &ProtocolManager::StartDownlaodRecord, this, &RecordManager::slot_Started_download);
     connect(
         pm, &ProtocolManager::NetSuccess, this, [this](bool up) { onLinkState(up); }, Qt::DirectConnection);
@@ -533,6 +537,10 @@ void RecordManager::UpdateButtonState()
         held.first->setToolTip(reason);
         if (!reason.isEmpty())
             held.first->setEnabled(false);
+    }
+    if (UpDownLoadAssist::instance()->startHeld(true)) {
+        ui->ptn_Upload->setEnabled(false);
+        ui->ptn_Upload->setToolTip(TransferWords::startHeld());
     }
     // The button says what a press does, not the mode it leaves.
     ui->ptn_selectmode->setText(single ? tr("切换到多选") : tr("切换到单选"));
