@@ -1624,8 +1624,16 @@ private slots:
         }
     }
 
-    void threeMissedHeartbeatsStopAndSaveCounters()
+    void missedHeartbeatsStopTheTransferAtTheThird_data()
     {
+        QTest::addColumn<int>("lost"); // heartbeat answers lost in a row
+        QTest::newRow("three unanswered: stopped, counters saved") << 3;
+        // Each lost answer is one miss: the answer after two clears the count.
+        QTest::newRow("two unanswered: the upload goes on") << 2;
+    }
+    void missedHeartbeatsStopTheTransferAtTheThird()
+    {
+        QFETCH(int, lost);
         CardDataChannel::Faults stall;
         stall.silentAfterBlocks = 5;
         for (int card = 1; card <= kCards; ++card)
@@ -1638,14 +1646,25 @@ private slots:
         for (int card = 1; card <= kCards; ++card)
             QTRY_COMPARE_WITH_TIMEOUT(m_transfer->channel(card)->blocksMoved(), 5u, TestTime::ms(20000));
         QTRY_VERIFY_WITH_TIMEOUT(m_transfer->ackTimes().size() >= 2, TestTime::ms(20000));
-        m_transfer->silentAcks = true;
+        const QString stopped = QStringLiteral("设备未回应上传下载心跳，中断上传下载");
+        const int stopsBefore = logText().count(stopped);
+        if (lost >= 3) {
+            m_transfer->silentAcks = true;
+        } else {
+            const int acks = m_transfer->ackTimes().size();
+            QVERIFY(m_sim->setKindFault(QStringLiteral("unanswered:4:7:%1").arg(lost)));
+            // The lost ones, the answered retry after them, and the next heartbeat it makes due.
+            QTRY_VERIFY_WITH_TIMEOUT(m_transfer->ackTimes().size() >= acks + lost + 2, TestTime::ms(20000));
+            QCOMPARE(int(m_assist->GetLastMethod()), 5);
+            m_assist->StopUploadCmdFromUI();
+        }
         QVERIFY(waitCount(global, 2));
         QCOMPARE(states(global), (QList<int>{5, 1}));
         QCOMPARE(int(m_assist->GetLastMethod()), 1);
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("设备未回应上传下载心跳，超时重试：1")));
         QVERIFY(log.contains(QStringLiteral("设备未回应上传下载心跳，超时重试：2")));
-        QVERIFY(log.contains(QStringLiteral("设备未回应上传下载心跳，中断上传下载")));
+        QCOMPARE(log.count(stopped), stopsBefore + (lost >= 3 ? 1 : 0));
         const QMemorySetting info = storedInformation();
         for (int i = 0; i < kCards; ++i)
             QCOMPARE(info.getSectionValue(QStringLiteral("Card%1").arg(i), "UploadNum").toUInt(), 5u);

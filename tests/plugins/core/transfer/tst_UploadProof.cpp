@@ -142,6 +142,11 @@ private slots:
             << "a"
             << "a ask close" << 3 << 1 << false << false << "0/0"
             << "";
+        // Not with unasked bytes: they, not the owed answer, may be the surplus.
+        QTest::newRow("resumed over equal blocks, closed owing an answer after an unasked block")
+            << "a"
+            << "a ask +b close" << 3 << 0 << false << false << "1/1"
+            << "数据块 1 与数据块 0 相同，数据块 1 起未经确认";
         QTest::newRow("repeat, then a late block, card never quiet")
             << ""
             << "abbcd ask timeout" << 8 << 0 << false << true << "0/0"
