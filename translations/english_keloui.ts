@@ -2980,6 +2980,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>此前的%1启动仍有 %2 个应答未到，暂不启动新的%1</source>
         <translation>%2 answers to the earlier %1 start have not come yet; no new %1 is started meanwhile</translation>
     </message>
+    <message>
+        <source>配置的设备地址无效：%1:%2</source>
+        <translation>The configured instrument address is not valid: %1:%2</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>
@@ -4843,7 +4847,7 @@ Click the record to delete, then try again.</translation>
     </message>
     <message>
         <source>设备已重新连接：列表为断开前的记录，同步设备状态后可刷新</source>
-        <translation>Reconnected: the list is the one from before the drop; Refresh is available once the instrument's state is known</translation>
+        <translation>Reconnected: the list is the one from before the drop; Refresh is available once the instrument&apos;s state is known</translation>
     </message>
     <message>
         <source>（%1 %2）</source>

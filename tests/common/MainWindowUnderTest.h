@@ -1,8 +1,8 @@
 #pragma once
 
 #include <BootScreen.h>
+#include <FirstConnection.h>
 #include <InstrumentSim.h>
-#include <LinkLifecycle.h>
 #include <LinkTest.h>
 #include <MainWindow.h>
 #include <ProtocolManager.h>
@@ -11,18 +11,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// The lifecycle started, as the Core plug-in starts it before the window is built: the first
+// connection goes to the configured address, and the sequence follows each connection.
+struct LifecycleStarted
+{
+    LifecycleStarted() { LinkLifecycle::instance()->start(); }
+};
+
 // The main window as the tests build it. Its calibration window and extension panel are windows
 // of their own that the main window leaves alive; here they go with it, also when a check ends
 // the test early, so that no panel left behind holds the next test's ports or windows.
-class MainWindowUnderTest : public MainWindow
+class MainWindowUnderTest : private LifecycleStarted, public MainWindow
 {
 public:
-    // The lifecycle walks its sequence after each connection, as once the Core plug-in started it.
-    explicit MainWindowUnderTest(QWidget* parent = nullptr)
-        : MainWindow(parent)
-    {
-        LinkLifecycle::instance()->start();
-    }
     ~MainWindowUnderTest() override
     {
         delete extendPanel();

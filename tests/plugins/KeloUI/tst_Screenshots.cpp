@@ -1,3 +1,4 @@
+#include <FirstConnection.h>
 #include <UiTestSupport.h>
 
 #include <BackupList.h>
@@ -446,7 +447,7 @@ private slots:
         sim.profile().devConfig.values["SampleRate/SampleRateList"] = "25000000,50000000,75000000";
         sim.profile().devConfig.values["MGC/MGCMode"] = "false";
         QSignalSpy link(ProtocolManager::instance(), &ProtocolManager::NetSuccess);
-        SystemSet2 page;
+        AfterFirstConnection<SystemSet2> page;
         StyleSheetLoader::apply(&page, QStringLiteral("silvery.css"));
         QVERIFY(UiTest::waitCount(link, 1));
         QSignalSpy done(ProtocolManager::instance(), &ProtocolManager::GetDeviceSettingsFinished);
@@ -735,7 +736,7 @@ private slots:
     {
         for (const char* variant : {"518", "CPCI", "LEO"}) {
             ConfigSetting::instance()->configMode = variant;
-            SystemSet2 page;
+            AfterFirstConnection<SystemSet2> page;
             StyleSheetLoader::apply(&page, QStringLiteral("silvery.css"));
             page.resize(1100, 640);
             page.show();

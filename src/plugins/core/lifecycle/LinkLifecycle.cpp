@@ -12,6 +12,9 @@
 #include "RunWords.h"
 #include "SystemMessages.h"
 #include "TcpConnect.h"
+#include "ntpserver.h"
+
+#include <QHostAddress>
 
 #include <utility>
 
@@ -40,6 +43,47 @@ LinkLifecycle::LinkLifecycle(const ProtocolUnits& units, RecordAssist& records, 
     connect(&units.requests, &ControlRequests::ReplyCut, this, &LinkLifecycle::cut);
     connect(&records, &RecordAssist::RecordListReady, this, &LinkLifecycle::recordListReady);
     m_health = link.isConnected() ? Health::Connecting : link.socket()->isRunning() ? Health::Connecting : Health::Lost;
+}
+
+void LinkLifecycle::start()
+{
+    m_started = true;
+    // One for the process, never freed: the instrument takes its clock from it.
+    static ntpserver* const ntp = new ntpserver(nullptr);
+    Q_UNUSED(ntp)
+    connectConfigured();
+}
+
+bool LinkLifecycle::connectConfigured()
+{
+    ConfigSetting* config = ConfigSetting::instance();
+    QString ipText = config->GetInit(ConfigKey::NetworkIp).toString();
+    const QString portText = config->GetInit(ConfigKey::NetworkPort).toString();
+    // As the person types it: "127.000.000.010" is 127.0.0.10, not an octal 127.0.0.8.
+    const QStringList parts = ipText.split(QLatin1Char('.'));
+    QStringList decimal;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok, 10);
+        if (!ok || part.size() > 3 || value > 255)
+            break;
+        decimal << QString::number(value);
+    }
+    if (parts.size() == 4 && decimal.size() == 4)
+        ipText = decimal.join(QLatin1Char('.'));
+    QHostAddress address;
+    bool portOk = false;
+    const uint port = portText.toUInt(&portOk);
+    m_addressRefused = !address.setAddress(ipText) || !portOk || port == 0 || port > 65535;
+    if (m_addressRefused) {
+        FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "配置的设备地址无效：%1:%2"), ipText,
+                               portText);
+        return false;
+    }
+    // Stored in the decimal form the link uses, so a later reconnection goes to the same place.
+    config->SetInit(ConfigKey::NetworkIp, ipText);
+    m_units.link.connectTo(address.toString(), quint16(port));
+    return true;
 }
 
 void LinkLifecycle::setHealth(Health health)

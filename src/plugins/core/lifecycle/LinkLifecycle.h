@@ -45,8 +45,14 @@ public:
     static LinkLifecycle* instance();
     LinkLifecycle(const ProtocolUnits& units, RecordAssist& records, QObject* parent = nullptr);
 
-    // Runs the sequence after each connection from now on; the health is followed from the start.
-    void start() { m_started = true; }
+    // The start of the program's link: the NTP server the instrument takes its clock from (one for
+    // the process), the connection to the configured address, and the sequence after each
+    // connection from then on. The health is followed from the unit's making.
+    void start();
+    // Connects to the configured address, its leading zeros read as decimal; false, with a log
+    // line, when the configuration holds no address and port (addressRefused).
+    bool connectConfigured();
+    bool addressRefused() const { return m_addressRefused; }
 
     Health health() const { return m_health; }
     // The instrument answered on the link since it last came up.
@@ -89,6 +95,7 @@ private:
     const ProtocolUnits& m_units;
     RecordAssist& m_records;
     bool m_started = false;
+    bool m_addressRefused = false;
     Health m_health = Health::Connecting;
     bool m_answered = false;
     // The sequence: the step of InitStep (0 device information, 1 configuration items, 2 record

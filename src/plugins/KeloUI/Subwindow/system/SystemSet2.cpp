@@ -21,7 +21,6 @@
 #include <ReplyWords.h>
 #include <RunStatus.h>
 #include <TcpConnect.h>
-#include <ntpserver.h>
 
 #include <RecordAssist.h>
 
@@ -194,10 +193,12 @@ SystemSet2::SystemSet2(QWidget* parent)
             writeGainMode();
     });
     updateHeldButtons();
-    // The system's first connection, with the configured address.
-    ui->pbn_connect->click();
-    showLinkState();
-    StartNtpServer();
+    // The first connection is the lifecycle's, made as the program starts: the button shows it.
+    if (LinkLifecycle::instance()->addressRefused())
+        showAddressError();
+    onLinkState(protocol->isConnected());
+    // An attempt under way: the link-state handler enables the button again, or a failed attempt.
+    ui->pbn_connect->setEnabled(protocol->isConnected() || !protocol->link()->isRunning());
     connect(protocol, &ProtocolManager::GetDeviceSettingsFinished, this, &SystemSet2::UpdateFunctionTabs,
             Qt::DirectConnection);
 }
@@ -205,13 +206,6 @@ SystemSet2::SystemSet2(QWidget* parent)
 SystemSet2::~SystemSet2()
 {
     delete ui;
-}
-
-void SystemSet2::StartNtpServer()
-{
-    // One for the process, never freed: the instrument takes its clock from it.
-    static ntpserver* const server = new ntpserver(nullptr);
-    m_ntp = server;
 }
 
 bool SystemSet2::IsValidIP(const QString& text)

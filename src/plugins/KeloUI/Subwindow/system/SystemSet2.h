@@ -19,7 +19,6 @@
 
 class QShowEvent;
 class QStandardItemModel;
-class ntpserver;
 
 namespace Ui {
 class SystemSet2;
@@ -109,7 +108,6 @@ private:
     void selectBandwidth(uint hertz);
     void updateCustomCount();
     void refreshValues();
-    void StartNtpServer();
     void onLinkState(bool up);
     void onConnectFailed();
     // Says beside the connect button what the link is doing and why the instrument's settings
@@ -136,7 +134,6 @@ private:
     Ui::SystemSet2* ui;
     QStandardItemModel* m_customModel = nullptr;
 
-    ntpserver* m_ntp = nullptr;
     quint32 m_transportMode = 0;
     bool m_settingsLoaded = false;
     bool m_gainFromReport = false; // the radios are being set from the instrument's report

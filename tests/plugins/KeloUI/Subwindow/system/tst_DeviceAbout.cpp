@@ -1,3 +1,4 @@
+#include <FirstConnection.h>
 #include <TestFiles.h>
 #include <UiTestSupport.h>
 
@@ -136,7 +137,7 @@ private slots:
     void pageHoldsSettingsAndLogAndHidesTheUpdateGroup()
     {
         c->SetInit(ConfigKey::ShowFullVersion, true);
-        DeviceAbout page;
+        AfterFirstConnection<DeviceAbout> page;
         QVERIFY(page.fullVersion());
         QCOMPARE(child<QLabel>(page, "label_Pc_Version")->text(), "VB.1.2.11." + DeviceAbout::GetBuildVersion());
         QCOMPARE(page.GetSystemSet2()->parentWidget(), child<QGroupBox>(page, "groupBox_3"));
@@ -164,7 +165,7 @@ private slots:
         c->SetInit(ConfigKey::NetworkPort, sim.port());
         QSignalSpy link(ProtocolManager::instance(), &ProtocolManager::NetSuccess);
         UiTest::DialogRecorder dialogs;
-        DeviceAbout page;
+        AfterFirstConnection<DeviceAbout> page;
         QVERIFY(UiTest::waitCount(link, 1));
         QSignalSpy info(ProtocolManager::instance(), &ProtocolManager::UpdateDeviceInfo);
         ProtocolManager::instance()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device);
@@ -216,7 +217,7 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, kind);
         UiTest::DialogRecorder dialogs;
-        DeviceAbout page;
+        AfterFirstConnection<DeviceAbout> page;
         openUpdateGroup(page);
         const QString path = m_app->root() + "/" + QTest::currentDataTag() + suffix;
         QVERIFY(makePackage(path, entries));
@@ -230,7 +231,7 @@ private slots:
     void refusedPackages()
     {
         UiTest::DialogRecorder dialogs;
-        DeviceAbout page;
+        AfterFirstConnection<DeviceAbout> page;
         openUpdateGroup(page);
         auto* field = child<QLineEdit>(page, "lineEdit_update_file");
         auto* send = child<QPushButton>(page, "pushButton_update");
@@ -282,7 +283,7 @@ private slots:
     void droppedFilesUseTheFirstPath()
     {
         UiTest::DialogRecorder dialogs;
-        DeviceAbout page;
+        AfterFirstConnection<DeviceAbout> page;
         openUpdateGroup(page);
         const QString first = m_app->root() + "/drop one.zip";
         QVERIFY(makePackage(first, {"zynq"}));
@@ -302,7 +303,7 @@ private slots:
         c->configMode = QString();
         UpdateTransport::instance()->setFtpPort(server.port());
         UiTest::DialogRecorder dialogs;
-        DeviceAbout page;
+        AfterFirstConnection<DeviceAbout> page;
         openUpdateGroup(page);
         const QString path = m_app->root() + "/firmware.zip";
         QVERIFY(makePackage(path, {"control", "install.sh"}, 200000));
@@ -345,7 +346,7 @@ private slots:
         QFETCH(qint64, sent);
         QFETCH(qint64, total);
         QFETCH(int, percent);
-        DeviceAbout page;
+        AfterFirstConnection<DeviceAbout> page;
         page.UpdateTransportProgress(sent, total);
         QCOMPARE(child<QProgressBar>(page, "progressBar")->value(), percent);
     }

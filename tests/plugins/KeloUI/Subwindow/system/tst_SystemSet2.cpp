@@ -1,3 +1,4 @@
+#include <FirstConnection.h>
 #include <TestTime.h>
 #include <UiTestSupport.h>
 #include <UrlCatcher.h>
@@ -59,7 +60,7 @@ class tst_SystemSet2 : public QObject
     {
         useSim();
         QSignalSpy link(pm(), &ProtocolManager::NetSuccess);
-        auto page = std::make_unique<SystemSet2>();
+        auto page = std::make_unique<AfterFirstConnection<SystemSet2>>();
         if (!UiTest::waitCount(link, 1) || !link.last().at(0).toBool())
             return nullptr;
         return page;
@@ -236,10 +237,10 @@ private slots:
     {
         useSim();
         QSignalSpy link(pm(), &ProtocolManager::NetSuccess);
-        SystemSet2 page;
+        AfterFirstConnection<SystemSet2> page;
         QCOMPARE(child<QTabWidget>(page, "tabWidget_function")->currentIndex(), 0);
         auto* button = child<QPushButton>(page, "pbn_connect");
-        // Pressed by the constructor: disabled until the link reports.
+        // The first connection under way: disabled until the link reports.
         QVERIFY(!button->isEnabled());
         QCOMPARE(c->GetInit(ConfigKey::NetworkIp).toString(), QStringLiteral("127.0.0.1"));
         QCOMPARE(c->GetInit(ConfigKey::NetworkPort).toString(), QString::number(m_sim->port()));
@@ -277,8 +278,11 @@ private slots:
         c->SetInit(ConfigKey::NetworkIp, "127.000.000.010");
         c->SetInit(ConfigKey::NetworkPort, other.port());
         QSignalSpy connected(&other, &InstrumentSim::clientConnected);
-        SystemSet2 page;
+        AfterFirstConnection<SystemSet2> page;
         QVERIFY(UiTest::waitCount(connected, 1));
+        // The address is stored before the page is built: wait for the link itself, so that its
+        // rise cannot reach the next test.
+        QTRY_VERIFY(pm()->isConnected());
         QCOMPARE(c->GetInit(ConfigKey::NetworkIp).toString(), QStringLiteral("127.0.0.10"));
         QTRY_COMPARE(child<QLineEdit>(page, "lineEdit_IP")->text(), QStringLiteral("127.0.0.10"));
     }
@@ -400,7 +404,7 @@ private slots:
         c->SetInit(ConfigKey::NetworkPort, port);
         UiTest::DialogRecorder dialogs;
         QueuedSignalSpy log(FileLogger::instance(), &FileLogger::MessageLogged);
-        SystemSet2 page;
+        AfterFirstConnection<SystemSet2> page;
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests.at(0).title, QStringLiteral("错误"));
         QCOMPARE(dialogs.requests.at(0).text, QStringLiteral("请输入正确的IP地址或端口号！"));
@@ -841,15 +845,15 @@ private slots:
         QCOMPARE(records.isEmpty() ? c->GetInit(ConfigKey::NetworkIp).toString() : records.join(' '), held);
     }
 
-    // The page's own NTP server on port 123 answers Debian's ntpdate. Port 123 is shared by every
-    // process of the machine, so the check runs this test program again inside a private network
-    // namespace, where the loopback is its own.
+    // The program's NTP server on port 123, started with the link (LinkLifecycle::start), answers
+    // Debian's ntpdate. Port 123 is shared by every process of the machine, so the check runs this
+    // test program again inside a private network namespace, where the loopback is its own.
     void pageServesNtpToARealClient()
     {
         if (qEnvironmentVariableIsSet("KELO_NTP_NAMESPACE")) {
             c->SetInit(ConfigKey::NetworkPort, "0");
             UiTest::DialogRecorder dialogs;
-            SystemSet2 page;
+            LinkLifecycle::instance()->start();
             QProcess client;
             QSignalSpy finished(&client, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
             client.start(QStringLiteral("/bin/sh"),
@@ -911,7 +915,7 @@ private slots:
         c->SetInit(ConfigKey::NetworkPort, "0");
         c->SetInit(ConfigKey::TransportMode, mode);
         UiTest::DialogRecorder dialogs;
-        SystemSet2 page;
+        AfterFirstConnection<SystemSet2> page;
         c->SetInit(ConfigKey::TransportMode, 0);
         QCOMPARE(page.transportMode(), quint32(mode));
         child<QLineEdit>(page, "lineEdit_transpondDelay")->setText(text);
@@ -924,7 +928,7 @@ private slots:
         UiTest::DialogRecorder dialogs;
         for (const QString type : {"Kelo", "TRANS"}) {
             c->deviceType = type;
-            SystemSet2 page;
+            AfterFirstConnection<SystemSet2> page;
             // The field's range is under test, not the link that keeps the tab off meanwhile.
             child<QTabWidget>(page, "tabWidget_function")->setEnabled(true);
             auto* edit = child<QLineEdit>(page, "lineEdit_transpondDelay");
@@ -1793,7 +1797,7 @@ private slots:
             gone.close();
             c->SetInit(ConfigKey::NetworkIp, QStringLiteral("127.0.0.1"));
             c->SetInit(ConfigKey::NetworkPort, QString::number(port));
-            SystemSet2 page;
+            AfterFirstConnection<SystemSet2> page;
             QSignalSpy failed(pm(), &ProtocolManager::ConnectFailed);
             auto* control = child<QWidget>(page, name.toLatin1().constData());
             auto* state = child<QLabel>(page, "label_linkState");
@@ -1840,7 +1844,7 @@ private slots:
         UiTest::DialogRecorder dialogs;
         for (const QString type : {"TRANS", "Kelo"}) {
             c->deviceType = type;
-            SystemSet2 page;
+            AfterFirstConnection<SystemSet2> page;
             page.show();
             const bool trans = type == QLatin1String("TRANS");
             for (const char* name : {"groupBox_disk", "groupBox_savepath"}) {
@@ -1865,7 +1869,7 @@ private slots:
             start = r.directory;
             return answer;
         };
-        SystemSet2 page;
+        AfterFirstConnection<SystemSet2> page;
         // The page's lines about the data path, as the log file gets them.
         QSignalSpy logged(FileLogger::instance(), &FileLogger::LineLogged);
         const auto log = [&logged] {
@@ -1911,7 +1915,7 @@ private slots:
         UiTest::DialogRecorder dialogs;
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
-        SystemSet2 page;
+        AfterFirstConnection<SystemSet2> page;
         QTest::mouseClick(child<QPushButton>(page, "pbn_OpenPath"), Qt::LeftButton);
         QCOMPARE(catcher.urls.size(), 1);
         QVERIFY(catcher.urls.at(0).isLocalFile());
