@@ -224,7 +224,7 @@ void MainWindow::Init()
 {
     InitPages();
     RunTimeTimer.setInterval(1000);
-    connect(&RunTimeTimer, &QTimer::timeout, this, [this] { UpdateRunTime(); });
+    connect(&RunTimeTimer, &QTimer::timeout, this, [this] { ShowRunTime(); });
     // A clock that stopped with the link is greyed on every skin.
     ui->label_DurationTime->setStyleSheet(QStringLiteral("QLabel:disabled { color: rgb(150, 150, 150); }"));
     InitSkinMenu();
@@ -614,15 +614,6 @@ void MainWindow::ConnectServices()
     connect(lifecycle, &LinkLifecycle::registrationRefused, this,
             [this] { ui->label_SystemStatus->setText(tr("设备未接受心跳注册")); });
     connect(lifecycle, &LinkLifecycle::requestsCut, this, &MainWindow::NoteUnconfirmed);
-    // The window is deleted before the services, so each handler checks it is still there.
-    QPointer<MainWindow> self(this);
-    connect(
-        protocol, &ProtocolManager::ProgressUpdate, protocol,
-        [self](uint progress, uint times) {
-            if (self)
-                self->OnProgressUpdate(progress, times);
-        },
-        Qt::DirectConnection);
     connect(protocol, &ProtocolManager::ErrorStopMsg, this, &MainWindow::slot_errorstop);
 }
 
@@ -654,8 +645,6 @@ void MainWindow::slot_NetworkConnectState(bool isSuccess)
         AwaitingStateAfterDrop = true;
         StateAtDrop = RunState;
         RecordListSinceDrop = false;
-        ElapsedAtDrop = ElapsedSeconds;
-        SinceDrop.start();
     }
     ShowLinkDown();
     // A hung instrument's link is tried again and stays named as hung meanwhile.
@@ -774,10 +763,6 @@ void MainWindow::slot_SyncDeviceState(SyncDeviceState value)
     RunTimeTimer.stop();
     ui->label_DurationTime->setEnabled(true);
     const auto state = SystemState(value.State);
-    // The run held when the link dropped still goes: its clock goes on from where it stood,
-    // the time of the drop included, not from zero.
-    const bool sameRun = AwaitingStateAfterDrop && state == StateAtDrop && state != SystemState::Idle;
-    const quint32 carried = sameRun ? ElapsedAtDrop + quint32(SinceDrop.elapsed() / 1000) : 0;
     if (AwaitingStateAfterDrop) {
         AwaitingStateAfterDrop = false;
         if (state != StateAtDrop)
@@ -785,47 +770,30 @@ void MainWindow::slot_SyncDeviceState(SyncDeviceState value)
     }
     qDebug() << "收到设备状态同步上报";
     ui->label_SystemStatus->setText(tr("同步设备状态成功"));
-    // Collection and playback time comes from the progress replies; an instrument that reports
-    // its state every second would otherwise set the clock to the report's value between them,
-    // and a run that went on across a drop keeps its last time until the next progress reply.
-    const bool progressRun = state == SystemState::Collecting || state == SystemState::Playback;
-    if (!(progressRun && (ClockFollowsProgress || sameRun)))
-        ui->label_DurationTime->setText(TimeText(value.Value));
-    switch (state) {
-    case SystemState::Idle:
-    case SystemState::Collecting:
-    case SystemState::Playback:
+    // The run's time is RunStatus's, which took this report before: a run that went on across a
+    // drop counts on, the drop included; one the PC did not see begin counts from the report's.
+    ShowRunTime();
+    if (state != SystemState::Error && state != SystemState::Regenerating)
         ui->label_global_status->setText(StateText(state));
-        break;
-    case SystemState::Forwarding:
-        ui->label_global_status->setText(StateText(state));
-        ElapsedSeconds = qMax(value.Value, carried);
-        if (sameRun)
-            ui->label_DurationTime->setText(TimeText(ElapsedSeconds));
+}
+
+void MainWindow::ShowRunTime()
+{
+    ui->label_DurationTime->setText(TimeText(RunStatus::instance()->RunSeconds()));
+    const SystemState state = RunStatus::CurrentStatus();
+    if (state != SystemState::Idle && state != SystemState::Error)
         RunTimeTimer.start();
-        break;
-    case SystemState::Uploading:
-    case SystemState::Downloading:
-        ui->label_global_status->setText(StateText(state));
-        ElapsedSeconds = carried;
-        if (sameRun)
-            ui->label_DurationTime->setText(TimeText(ElapsedSeconds));
-        RunTimeTimer.start();
-        break;
-    default:
-        break;
-    }
 }
 
 void MainWindow::slot_statechange(SystemState state)
 {
     RunTimeTimer.stop();
     RunState = state;
-    ClockFollowsProgress = false;
     // A change the PC made itself while the link is down, or nothing answers, says nothing of
     // the instrument.
     if (LinkDown || LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering)
         return;
+    ShowRunTime();
     ShowFault(ui->label_global_status, false);
     const bool transponder = ConfigSetting::instance()->isTransponder();
     switch (state) {
@@ -837,13 +805,6 @@ void MainWindow::slot_statechange(SystemState state)
             ShowFault(ui->label_global_status, true);
             ui->label_global_status->setText(StateText(state));
         }
-        break;
-    case SystemState::Forwarding:
-    case SystemState::Uploading:
-    case SystemState::Downloading:
-        ui->label_global_status->setText(StateText(state));
-        ElapsedSeconds = 0;
-        RunTimeTimer.start();
         break;
     default:
         ui->label_global_status->setText(StateText(state));
@@ -899,20 +860,6 @@ void MainWindow::ReportChangeDuringDrop(SystemState held, SystemState reported)
     // What ended may have left a record, or removed one; the list from before the drop is stale.
     if (!ConfigSetting::instance()->isTransponder() && !RecordListSinceDrop)
         RecordAssist::instance()->SeachRecord();
-}
-
-void MainWindow::UpdateRunTime()
-{
-    qDebug() << ElapsedSeconds;
-    ++ElapsedSeconds;
-    ui->label_DurationTime->setText(TimeText(ElapsedSeconds));
-}
-
-void MainWindow::OnProgressUpdate(quint32 progress, quint32 times)
-{
-    Q_UNUSED(times)
-    ui->label_DurationTime->setText(TimeText(progress));
-    ClockFollowsProgress = RunState == SystemState::Collecting || RunState == SystemState::Playback;
 }
 
 void MainWindow::slot_HeartBeatMsgEx(const QMemorySetting& msg)

@@ -8,7 +8,6 @@
 #include <SyncDeviceState.h>
 #include <SystemState.h>
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -116,8 +115,7 @@ private:
     void hideButton(QWidget* button);
     void InitSkinMenu();
     void ConnectServices();
-    void OnProgressUpdate(quint32 progress, quint32 times);
-    void UpdateRunTime();
+    void ShowRunTime();
     // The link's state as the lifecycle tells it (LinkLifecycle.h), in the status bar and on the
     // pages it gates.
     // `up`: the link is up (the control link's own state unless told).
@@ -146,10 +144,6 @@ private:
     bool AwaitingStateAfterDrop = false;
     SystemState StateAtDrop = SystemState::Idle;
     bool RecordListSinceDrop = false;
-    // The elapsed count when the link dropped, and the time since: a run that goes on across the
-    // drop keeps counting rather than starting again from zero.
-    quint32 ElapsedAtDrop = 0;
-    QElapsedTimer SinceDrop;
     // What the dropped link left unconfirmed, told once with the drop; whether a hang cut it.
     QStringList Unconfirmed;
     bool UnconfirmedByHang = false;
@@ -163,10 +157,8 @@ private:
     QStackedWidget* PageStack = nullptr;
     QScrollArea* PageArea = nullptr;
     QLabel* OfflineNotice = nullptr;
+    // Shows the run's time as RunStatus keeps it, once a second while a run goes.
     QTimer RunTimeTimer;
-    quint32 ElapsedSeconds = 0;
-    // The clock shows a collection's or playback's progress: a state report of that run leaves it.
-    bool ClockFollowsProgress = false;
     QStringList MaskDialogNames;
     int CalibClickCount = 0;
     std::unique_ptr<FramelessHelper> Frame;

@@ -447,47 +447,48 @@ private slots:
         // query after it would set the clock the test reads.
         ProtocolManager::instance()->setHeartbeatInterval(TestTime::ms(1000));
         QVERIFY(startQuiet(QStringLiteral("TRANS")));
+        ProtocolManager* pm = ProtocolManager::instance();
+        RunStatus* status = RunStatus::instance();
+        // A run the PC did not see begin counts on from the time its report gives.
         SyncDeviceState report;
         report.State = 4;
         report.Value = 100;
-        m_window->slot_SyncDeviceState(report);
+        emit pm->UpdateDeviceState(report);
         QCOMPARE(text("label_DurationTime"), QStringLiteral("00:01:40"));
         QCOMPARE(text("label_global_status"), QStringLiteral("转发中"));
         QTRY_COMPARE_WITH_TIMEOUT(text("label_DurationTime"), QStringLiteral("00:01:41"), TestTime::ms(5000));
-        // A state change restarts the count from zero.
-        m_window->slot_statechange(SystemState::Forwarding);
-        QTRY_COMPARE_WITH_TIMEOUT(text("label_DurationTime"), QStringLiteral("00:00:01"), TestTime::ms(5000));
-        // Idle stops it.
-        m_window->slot_statechange(SystemState::Idle);
-        QCOMPARE(text("label_global_status"), QStringLiteral("空闲中"));
-        const QString stopped = text("label_DurationTime");
-        QSignalSpy heartbeat(ProtocolManager::instance(), &ProtocolManager::HeartBeatMsg);
-        QVERIFY(waitCount(heartbeat, 2)); // over a second of heartbeats
-        // The clock does not run on; a late state report of the idle instrument may set it back.
-        QVERIFY2(text("label_DurationTime") <= stopped, qPrintable(text("label_DurationTime")));
-        // States 0 and 7 keep the run-state text.
-        report.State = 7;
-        report.Value = 3725;
-        m_window->slot_SyncDeviceState(report);
-        QCOMPARE(text("label_global_status"), QStringLiteral("空闲中"));
-        QCOMPARE(text("label_DurationTime"), QStringLiteral("01:02:05"));
-        // Progress replies of the pages give collection and playback time.
-        emit ProtocolManager::instance()->ProgressUpdate(360000, 0);
-        QCOMPARE(text("label_DurationTime"), QStringLiteral("100:00:00"));
-        // Once the clock follows a run's progress, a report of that run (some instruments send
-        // one every second) leaves it; a report of another state sets it.
+        // A report of the same run leaves its count going.
+        emit pm->UpdateDeviceState(report);
+        QVERIFY2(text("label_DurationTime") >= QStringLiteral("00:01:41"), qPrintable(text("label_DurationTime")));
+        // A run begun here counts from its state change, whatever the pages poll: a playback's
+        // progress starts again at each loop, the run's time does not.
         for (const SystemState run : {SystemState::Collecting, SystemState::Playback}) {
-            m_window->slot_statechange(run);
-            emit ProtocolManager::instance()->ProgressUpdate(7, 1);
+            status->slot_GlobalStatus(SystemState::Idle);
+            status->slot_GlobalStatus(run);
+            QCOMPARE(text("label_DurationTime"), QStringLiteral("00:00:00"));
+            QTRY_COMPARE_WITH_TIMEOUT(text("label_DurationTime"), QStringLiteral("00:00:01"), TestTime::ms(5000));
+            emit pm->ProgressUpdate(0, 2);
             report.State = quint8(run);
             report.Value = 0;
-            m_window->slot_SyncDeviceState(report);
-            QCOMPARE(text("label_DurationTime"), QStringLiteral("00:00:07"));
+            emit pm->UpdateDeviceState(report);
+            QVERIFY2(text("label_DurationTime") >= QStringLiteral("00:00:01"), qPrintable(text("label_DurationTime")));
         }
-        m_window->slot_statechange(SystemState::Idle);
+        // Idle stops it at the run's length; an idle report leaves that in sight.
+        status->slot_GlobalStatus(SystemState::Idle);
+        QCOMPARE(text("label_global_status"), QStringLiteral("空闲中"));
+        const QString stopped = text("label_DurationTime");
+        QVERIFY2(stopped >= QStringLiteral("00:00:01"), qPrintable(stopped));
+        QSignalSpy heartbeat(pm, &ProtocolManager::HeartBeatMsg);
+        QVERIFY(waitCount(heartbeat, 2)); // over a second of heartbeats
         report.State = 1;
-        m_window->slot_SyncDeviceState(report);
-        QCOMPARE(text("label_DurationTime"), QStringLiteral("00:00:00"));
+        emit pm->UpdateDeviceState(report);
+        QCOMPARE(text("label_DurationTime"), stopped);
+        // A regeneration found going is timed from its report too.
+        report.State = 7;
+        report.Value = 3725;
+        emit pm->UpdateDeviceState(report);
+        QCOMPARE(text("label_global_status"), QStringLiteral("再生中"));
+        QCOMPARE(text("label_DurationTime"), QStringLiteral("01:02:05"));
     }
 
     void clockSourceFromExtendedHeartbeat()

@@ -366,19 +366,51 @@ private slots:
                                               MessageDialog::buttonText(QDialogButtonBox::No)},
                                              0),
                  0);
-        // The local list over the main window, which the mask dims: on screen, in the strips of
-        // the main window the list leaves in sight, as the list comes up.
-        const QPoint strip(600, 60);
-        const auto screenAt = [](const QPoint& p) {
-            return QColor(QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixel(0, 0));
+        // A question on another page, answered; then the local list over the main window, which
+        // the mask dims: on screen, in every strip of the main window the list leaves in sight,
+        // as the list comes up, and still once a question over the list was answered.
+        const auto answer = [] {
+            QTimer::singleShot(0, [] {
+                QWidget* dialog = UiTest::visibleWindows("MessageDialog").value(0);
+                QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            MessageDialog::QuestionSafe(
+                QStringLiteral("?"), QStringLiteral("?"), 4,
+                {MessageDialog::buttonText(QDialogButtonBox::Yes), MessageDialog::buttonText(QDialogButtonBox::No)}, 1);
         };
-        const int undimmed = screenAt(strip).lightness();
+        QTest::mouseClick(w.findChild<QToolButton*>("pbn_systemSet"), Qt::LeftButton);
+        answer();
+        QTest::mouseClick(w.findChild<QToolButton*>("pbn_recordmanager"), Qt::LeftButton);
+        QTRY_VERIFY(!MaskWidget::instance()->isVisible());
+        const auto screen = [] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
+        const QImage undimmed = screen();
         BackupList* local = BackupList::instance();
+        const auto dimmedInSight = [&] {
+            if (!UiTest::Screenshots::realDisplay())
+                return true;
+            const QImage dimmed = screen();
+            const QRegion inSight = QRegion(w.frameGeometry()) - local->frameGeometry();
+            int seen = 0;
+            int darker = 0;
+            for (const QRect& r : inSight)
+                for (int y = r.top(); y <= r.bottom(); y += 3)
+                    for (int x = r.left(); x <= r.right(); x += 3) {
+                        const int before = QColor(undimmed.pixel(x, y)).lightness();
+                        if (before < 60)
+                            continue; // too dark to tell
+                        ++seen;
+                        darker += QColor(dimmed.pixel(x, y)).lightness() < before * 3 / 4;
+                    }
+            return darker * 10 >= seen * 9;
+        };
         WindowPresenter::present(local);
         QVERIFY(MaskWidget::instance()->isVisible());
-        if (UiTest::Screenshots::realDisplay())
-            QVERIFY2(screenAt(strip).lightness() < undimmed * 3 / 4, qPrintable(QString::number(undimmed)));
+        QVERIFY(dimmedInSight());
         QVERIFY(QTest::qWaitForWindowExposed(local));
+        answer();
+        QVERIFY(MaskWidget::instance()->isVisible());
+        QTRY_VERIFY(dimmedInSight());
         QVERIFY(UiTest::hasManyColours(m_shots.capture(local, "backup-list-over-the-main-window")));
         local->close();
         QTRY_VERIFY(!MaskWidget::instance()->isVisible());
@@ -398,9 +430,11 @@ private slots:
         QVERIFY(w.open());
         // As if the instrument were connected and reported the run.
         w.slot_NetworkConnectState(true);
-        w.slot_statechange(SystemState::Collecting);
-        // The collection page's progress poll carries the elapsed time.
-        emit ProtocolManager::instance()->ProgressUpdate(3725, 0);
+        // A run found going, at the time its state report gives.
+        SyncDeviceState report;
+        report.State = quint8(SystemState::Collecting);
+        report.Value = 3725;
+        emit ProtocolManager::instance()->UpdateDeviceState(report);
         QCOMPARE(w.findChild<QLabel*>("label_global_status")->text(),
                  QCoreApplication::translate("RunWords", "采集中"));
         QCOMPARE(w.findChild<QLabel*>("label_DurationTime")->text(), QStringLiteral("01:02:05"));
@@ -409,6 +443,7 @@ private slots:
         w.slot_NetworkConnectState(false);
         QCoreApplication::processEvents();
         QVERIFY(UiTest::hasManyColours(m_shots.capture(&w, "collecting-link-lost")));
+        RunStatus::instance()->slot_GlobalStatus(SystemState::Idle);
     }
 
     void collectionPageAfterTheStartUpSequence()

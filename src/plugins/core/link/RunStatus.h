@@ -5,6 +5,7 @@
 #include "SyncDeviceState.h"
 #include "SystemState.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <atomic>
@@ -23,6 +24,10 @@ public:
 
     static SystemState CurrentStatus();
     SystemState LastStatus() const;
+    // How long the current run has gone, in whole seconds, timed from the change that began it
+    // (or from what the state report said of a run that began before the PC saw it); once the run
+    // ended, how long it went. A dropped link stops nothing here: the run goes on meanwhile.
+    quint32 RunSeconds() const;
     void ResetSystemState();
 
     // Test seam: how long a temporary state is shown before the real one is announced again.
@@ -38,9 +43,13 @@ public slots:
 
 private:
     RunStatus();
+    void change(SystemState state, quint32 runBase);
 
     static std::atomic<quint8> s_current;
     SystemState m_last;
     SystemState m_temporary = SystemState::Idle;
+    QElapsedTimer m_runClock;
+    quint32 m_runBase = 0;
+    quint32 m_lastRunSeconds = 0;
     int m_revertDelayMs = kRevertDelayMs;
 };
