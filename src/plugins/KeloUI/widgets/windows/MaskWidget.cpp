@@ -147,6 +147,12 @@ bool MaskWidget::eventFilter(QObject* watched, QEvent* event)
         repaint();
         window->raise();
     } else if (type == QEvent::Hide) {
+        // Another listed window still open (the local list a question came up over) keeps the
+        // veil: the main window stays dimmed wherever that one leaves it in sight.
+        if (QWidget* still = listedWindowShown(window)) {
+            raiseAll(still);
+            return QWidget::eventFilter(watched, event);
+        }
         hide();
         // Gone with the window, for the same reason.
         if (m_mainWidget && parentWidget() == m_mainWidget)
@@ -157,6 +163,14 @@ bool MaskWidget::eventFilter(QObject* watched, QEvent* event)
         raiseAll(window);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QWidget* MaskWidget::listedWindowShown(QWidget* except) const
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != except && window->isVisible() && m_dialogNames.contains(window->objectName()))
+            return window;
+    return nullptr;
 }
 
 void MaskWidget::rememberWindowInUse(QWidget* dialog)

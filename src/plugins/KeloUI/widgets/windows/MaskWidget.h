@@ -9,7 +9,8 @@
 
 // A dimming veil over the main window while one of the system's own dialogs is open. It watches
 // every object of the application: a top-level window whose object name is listed brings the
-// veil up between the main window and itself when shown, and takes it down when hidden.
+// veil up between the main window and itself when shown, and takes it down when hidden, unless
+// another listed window is still shown.
 //
 // Given a main window, the veil is a child of it that paints its colour translucently over the
 // window's contents: it dims with or without a compositing window manager, and no window manager
@@ -39,6 +40,7 @@ private:
     void raiseAll(QWidget* dialog);
     void coverMainWidget();
     void rememberWindowInUse(QWidget* dialog);
+    QWidget* listedWindowShown(QWidget* except) const;
     static QWidget* ownerOf(QWidget* window);
 
     QPointer<QWidget> m_mainWidget;

@@ -82,15 +82,18 @@ private slots:
         mask->setMainWidget(nullptr);
     }
 
-    void hidingOneOfTwoDialogsHidesTheMask()
+    // A question over the local list, answered: the list still stands over the dimmed window.
+    void hidingOneOfTwoDialogsKeepsTheMaskForTheOther()
     {
         QWidget a, b;
         a.setObjectName("MessageDialog");
         b.setObjectName("BackupList");
-        a.show();
         b.show();
+        a.show();
         QVERIFY(MaskWidget::instance()->isVisible());
         a.hide();
+        QVERIFY(MaskWidget::instance()->isVisible());
+        b.hide();
         QVERIFY(!MaskWidget::instance()->isVisible());
     }
 
