@@ -1,5 +1,7 @@
 #include "HeldControls.h"
 
+#include "LiveToolTips.h"
+
 #include <utility>
 
 namespace {
@@ -12,7 +14,10 @@ void letGo(QWidget* control)
 
 HeldControls::HeldControls(Reason reason)
     : m_reason(std::move(reason))
-{}
+{
+    // A held control's reason changes under a resting pointer: the tip on screen follows it.
+    LiveToolTips::install();
+}
 
 void HeldControls::hold(QWidget* control, int code)
 {
