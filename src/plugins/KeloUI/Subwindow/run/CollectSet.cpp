@@ -6,6 +6,7 @@
 #include "MessageDialog.h"
 #include "RunCommandReplies.h"
 #include "TimeSeletor.h"
+#include "ValueText.h"
 
 #include <ConfigSetting.h>
 #include <ProtocolManager.h>
@@ -130,6 +131,9 @@ void CollectSet::setStopEnableDelayForTest(int ms)
 
 void CollectSet::setupPage()
 {
+    // Until the instrument says, the counts show the one mark of a value not there.
+    ui->txt_ChannelCnt->setText(tr("通道数:%1").arg(ValueText::none()));
+    ui->txt_FreqCnt->setText(tr("频段数:%1").arg(ValueText::none()));
     ui->txt_recordName->setEnabled(false);
     applyDisabledLayout();
     ui->stackedWidget_feature_1->setCurrentWidget(ui->page_bit);
@@ -198,6 +202,11 @@ void CollectSet::setupDebugGroup()
 
 void CollectSet::applyIdleLayout()
 {
+    // Idle again (a start refused or not run): the field follows the clock for the next start.
+    if (!m_recordNameClock->isActive()) {
+        recordNameTimerEvent();
+        m_recordNameClock->start();
+    }
     restoreSelections();
     ui->cbx_bitwidth->setEnabled(true);
     ui->groupBox_channelAttenuation->setEnabled(true);
@@ -381,6 +390,9 @@ void CollectSet::on_ptn_StartCollect_clicked()
         protocol->SetOutputChannel(1, ui->checkBox_output_1->isChecked());
         protocol->SetOutputChannel(2, ui->checkBox_output_2->isChecked());
     }
+    // The field names the record the start asks for, not the clock, while its answer comes.
+    m_recordNameClock->stop();
+    ui->txt_recordName->setText(m_recordNameTime.toString(QStringLiteral("yyyyMMddhhmmss")));
     ui->ptn_StartCollect->setText(tr("等待中"));
     applyDisabledLayout();
     if (configSetting()->isTransponder() && configSetting()->isCheat())
@@ -760,7 +772,7 @@ void CollectSet::slot_GetDeviceSettingsFinished()
     m_channelAttenuations.resize(channels);
 
     ui->txt_ChannelCnt->setText(tr("通道数:%1").arg(channels));
-    ui->txt_FreqCnt->setText(tr("频段数:") + QString::number(protocol->freqBands.size()));
+    ui->txt_FreqCnt->setText(tr("频段数:%1").arg(protocol->freqBands.size()));
 
     if (protocol->IsTranspondEnable()) {
         buildRecordForwardWidget();

@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtEndian>
 #include <QtTest>
 
@@ -283,8 +284,13 @@ private slots:
         QCOMPARE(startButton(*page)->text(), QStringLiteral("等待中"));
         // Off while it waits, and says for what.
         QCOMPARE(startButton(*page)->toolTip(), QStringLiteral("等待设备应答…"));
+        // A pointer resting on it reads that; the tip goes once the start is confirmed.
+        QHelpEvent rest(QEvent::ToolTip, QPoint(2, 2), startButton(*page)->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(startButton(*page), &rest);
+        QCOMPARE(QToolTip::text(), QStringLiteral("等待设备应答…"));
         QCOMPARE(page->pendingControlCode(), quint8(ControlStartRecord));
         QVERIFY(UiTest::waitCount(result, 1));
+        QTRY_VERIFY(!QToolTip::isVisible());
         // Confirmed: the button counts the run's time at once, and 停止 says when it comes on.
         QVERIFY(QRegularExpression("^00:00:\\d\\d$").match(startButton(*page)->text()).hasMatch());
         if (!stopButton(*page)->isEnabled())
@@ -489,6 +495,8 @@ private slots:
         QTest::newRow("timed start only") << "start only" << QByteArray::fromHex("0000000000c2eb0b");
         QTest::newRow("timed stop only") << "stop only" << QByteArray::fromHex("05c2eb0b00000000");
         QTest::newRow("timed five seconds") << "five seconds" << QByteArray::fromHex("05c2eb0b00c2eb0b");
+        // Answered within its wait, seconds after the press: 记录名 is still the record's.
+        QTest::newRow("answered late: the field names the record sent") << "late answer" << QByteArray(8, '\0');
     }
     void startAccepted()
     {
@@ -501,6 +509,9 @@ private slots:
             c->SetInit(ConfigKey::DebugSameRecord, true);
             band(*page, 2)->setCurrentIndex(0);
             dialogs.requests.clear();
+        } else if (situation == "late answer") {
+            m_sim->faults().lateMs[quint16(quint8(Msg_Type::Collect) << 8 | quint8(Msg_Cmd::StartRecord))] =
+                TestTime::ms(2500);
         } else {
             child<QRadioButton>(*page, "radiobtn_TimingMode")->click();
             if (situation != "stop only")
@@ -515,6 +526,12 @@ private slots:
         QCOMPARE(start.payload.mid(7, 8).toHex(), times.toHex());
         if (situation == "same record")
             QCOMPARE(start.payload.mid(16, 12).toHex(), QByteArray("010000010200000101000001"));
+        if (situation == "late answer") {
+            QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Collecting, TestTime::ms(5000));
+            QCOMPARE(child<QLineEdit>(*page, "txt_recordName")->text(),
+                     QDateTime::fromSecsSinceEpoch(qFromLittleEndian<quint32>(start.payload.constData()))
+                         .toString("yyyyMMddhhmmss"));
+        }
     }
 
     void timeButtonsShowTheChosenTimes()
