@@ -167,7 +167,12 @@ SystemSet2::SystemSet2(QWidget* parent)
         Qt::DirectConnection);
     connect(
         protocol, &ProtocolManager::UpdateFeedSwitchStatus, this,
-        [this](bool on) { ui->checkBox_feedswitch->setChecked(on); }, Qt::DirectConnection);
+        [this](bool on) {
+            m_feedFromReport = true;
+            ui->checkBox_feedswitch->setChecked(on);
+            m_feedFromReport = false;
+        },
+        Qt::DirectConnection);
     connect(
         protocol, &ProtocolManager::NetSuccess, this, [this](bool up) { onLinkState(up); }, Qt::DirectConnection);
     // How many records the instrument listed last since the link came up, for the clear-all
@@ -191,6 +196,11 @@ SystemSet2::SystemSet2(QWidget* parent)
         updateHeldButtons();
         if (!m_gainFromReport)
             writeGainMode();
+    });
+    // The feed switch too: written however it is toggled, unless the instrument's report set it.
+    connect(ui->checkBox_feedswitch, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!m_feedFromReport)
+            writeFeedSwitch(checked);
     });
     updateHeldButtons();
     // The first connection is the lifecycle's, made as the program starts: the button shows it.
@@ -343,10 +353,16 @@ void SystemSet2::on_ptn_SetDeviceIP_clicked()
     const QString ip = ui->txt_IP->text();
     const QString mask = ui->txt_NetMask->text();
     const QString gateway = ui->txt_Gateway->text();
-    for (QLineEdit* field : {ui->txt_IP, ui->txt_NetMask, ui->txt_Gateway}) {
+    const QList<QPair<QLineEdit*, QString>> fields{
+        {ui->txt_IP, tr("IP地址")}, {ui->txt_NetMask, tr("子网掩码")}, {ui->txt_Gateway, tr("网关")}};
+    for (const auto& named : fields) {
+        QLineEdit* field = named.first;
         if (!IsValidIP(field->text())) {
+            // The red border shows where; the press says why, in sight.
+            const QString why = tr("%1不合法：“%2”，未发送设置").arg(named.second, field->text());
             field->setStyleSheet(QStringLiteral("border-color:#F50000;"));
-            field->setToolTip(tr("IP不合法"));
+            field->setToolTip(why);
+            MessageDialog::ShowMessage(tr("设备网络修改"), why, int(MessageDialog::MessageType::Warning));
             return;
         }
         field->setStyleSheet(QStringLiteral("border-color:#B2B6B9;"));
@@ -851,7 +867,7 @@ void SystemSet2::on_pushButton_mgc_clicked()
                  [value](const ReplyOwner& owner) { return ProtocolManager::instance()->SetMGCValue(value, owner); });
 }
 
-void SystemSet2::on_checkBox_feedswitch_clicked(bool checked)
+void SystemSet2::writeFeedSwitch(bool checked)
 {
     writeAndTell(tr("馈电开关"), checked ? tr("打开") : tr("关闭"), [checked](const ReplyOwner& owner) {
         return ProtocolManager::instance()->SetFeedSwitchStatus(checked, owner);

@@ -78,7 +78,6 @@ public slots:
     void on_pushButton_setdoppler_clicked();
     void on_pushButton_bandwidth_clicked();
     void on_pushButton_mgc_clicked();
-    void on_checkBox_feedswitch_clicked(bool checked);
     void on_pushButton_setOutput_clicked();
     void on_pushButton_pulse_set_clicked();
     void on_pushButton_pulse_request_clicked();
@@ -105,6 +104,7 @@ private:
     void showVariantTabs();
     // Writes the gain mode the radios show.
     void writeGainMode();
+    void writeFeedSwitch(bool checked);
     void selectBandwidth(uint hertz);
     void updateCustomCount();
     void refreshValues();
@@ -137,6 +137,7 @@ private:
     quint32 m_transportMode = 0;
     bool m_settingsLoaded = false;
     bool m_gainFromReport = false; // the radios are being set from the instrument's report
+    bool m_feedFromReport = false; // the feed switch is being set from the instrument's report
     int m_listedRecords = -1;
     struct CheckRound
     {

@@ -483,14 +483,19 @@ private slots:
             edit->setText(fields.at(i));
             edit->setStyleSheet("untouched");
         }
+        UiTest::DialogRecorder dialogs;
         QTest::mouseClick(child<QPushButton>(*page, "ptn_SetDeviceIP"), Qt::LeftButton);
+        // Marked, and told why in sight: not only under a resting pointer.
+        const QString why = QStringLiteral("%1不合法：“%2”，未发送设置")
+                                .arg(QStringList{"IP地址", "子网掩码", "网关"}.at(bad), fields.at(bad));
+        QCOMPARE(dialogs.texts(), QStringList{why});
         for (int i = 0; i < 3; ++i) {
             auto* edit = child<QLineEdit>(*page, qPrintable(names.at(i)));
             if (i < bad)
                 QCOMPARE(edit->styleSheet(), QStringLiteral("border-color:#B2B6B9;"));
             else if (i == bad) {
                 QCOMPARE(edit->styleSheet(), QStringLiteral("border-color:#F50000;"));
-                QCOMPARE(edit->toolTip(), QStringLiteral("IP不合法"));
+                QCOMPARE(edit->toolTip(), why);
             } else
                 QCOMPARE(edit->styleSheet(), QStringLiteral("untouched"));
         }
@@ -1272,6 +1277,10 @@ private slots:
                                  << ""
                                  << "FBPS/FBPS"
                                  << "true";
+        QTest::newRow("feed on through the toggle action") << "feed toggle"
+                                                           << ""
+                                                           << "FBPS/FBPS"
+                                                           << "true";
     }
     void settingsAreWrittenToTheDeviceConfiguration()
     {
@@ -1338,6 +1347,11 @@ private slots:
             return;
         } else if (action == "feed") {
             child<QCheckBox>(*page, "checkBox_feedswitch")->click();
+        } else if (action == "feed toggle") {
+            QAccessibleInterface* feed =
+                QAccessible::queryAccessibleInterface(child<QCheckBox>(*page, "checkBox_feedswitch"));
+            QVERIFY(feed && feed->actionInterface());
+            feed->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         }
         // Each write says, once its answer came, what came of it.
         QTRY_COMPARE(dialogs.texts().size(), 1);
@@ -1353,7 +1367,8 @@ private slots:
             {"mgc toggle", "增益模式已设置为 MGC"},
             {"agc", "增益模式已设置为 AGC"},
             {"mgcvalue", "MGC 功率已设置为 " + value},
-            {"feed", "馈电开关已设置为 打开"}};
+            {"feed", "馈电开关已设置为 打开"},
+            {"feed toggle", "馈电开关已设置为 打开"}};
         QCOMPARE(dialogs.texts(), QStringList{confirmed.value(action)});
         if (action == "settrans twice")
             QCOMPARE(heldTip, QStringLiteral("等待设备应答…"));
