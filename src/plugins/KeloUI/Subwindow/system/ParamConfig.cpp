@@ -597,8 +597,26 @@ void ParamConfig::on_cbx_freq_9009_currentIndexChanged(int)
         query9009();
 }
 
+bool ParamConfig::sendUnconfirmed9009(const QString& what)
+{
+    // As 保存参数: the card confirms no setting, and without one answer from a card the values
+    // may go nowhere, or replace values never read. The person decides, knowing that.
+    if (m_cardAnswered
+        || MessageDialog::ConfirmDestructive(
+            what,
+            tr("自程序启动以来没有采集卡应答过查询，无法确认采集卡 %1 在线，页上的值也未从采集卡读取。"
+               "仍要发送%2吗？")
+                .arg(ui->lineEdit_boardIP_9009->text(), what),
+            int(MessageDialog::MessageType::Warning), tr("仍然发送"), tr("取消")))
+        return true;
+    ui->lb_Tips->setText(tr("%1未发送").arg(what));
+    return false;
+}
+
 void ParamConfig::on_pbn_9009_set_clicked()
 {
+    if (!sendUnconfirmed9009(tr("基础偏移参数")))
+        return;
     SendCalibrationCmd(ui->lineEdit_boardIP_9009->text(), int(Msg_Type::Config), int(Msg_Cmd::Set9009),
                        selectionPrefix9009() + i32(ui->horizontalSlider_9009_val->value()));
     ui->lb_Tips->setText(tr("基础偏移参数 %1 已发送").arg(ui->horizontalSlider_9009_val->value()));
@@ -606,6 +624,8 @@ void ParamConfig::on_pbn_9009_set_clicked()
 
 void ParamConfig::on_pbn_9009_set_2_clicked()
 {
+    if (!sendUnconfirmed9009(tr("AD衰减补偿")))
+        return;
     const quint8 step = quint8(ui->horizontalSlider_9009_attenuation->value());
     AttenuationTable[size_t(qMin<int>(step, kSteps - 1))] = ui->horizontalSlider_9009_AD->value();
     SendCalibrationCmd(ui->lineEdit_boardIP_9009->text(), int(Msg_Type::Config), int(Msg_Cmd::Set9009Second),

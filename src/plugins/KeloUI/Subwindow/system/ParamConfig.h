@@ -130,6 +130,8 @@ private:
     // Channel, band, bit width and attenuation step: the first 7 bytes of commands 1 to 11.
     QByteArray selectionPrefix() const;
     QByteArray selectionPrefix9009() const;
+    // True when a card has answered, or the person says to send the AD9009 setting all the same.
+    bool sendUnconfirmed9009(const QString& what);
     void sendSliderCommand(int cmd, QByteArray value, const QString& status);
     void spinToSlider(QSpinBox* spin, QSlider* slider, int value);
     void query9009();

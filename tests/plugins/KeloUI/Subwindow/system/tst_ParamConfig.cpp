@@ -595,6 +595,42 @@ private slots:
         QCOMPARE(child<QLineEdit>(*m_window, "lineEdit_9009_AD")->text(), QStringLiteral("10000"));
     }
 
+    // As 保存参数, each AD9009 setting asks first while no card has answered.
+    void ad9009SetsAskUntilACardAnswered_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("cmd");
+        QTest::newRow("base offset") << "pbn_9009_set"
+                                     << "基础偏移参数" << 17;
+        QTest::newRow("a step's compensation") << "pbn_9009_set_2"
+                                               << "AD衰减补偿" << 18;
+    }
+    void ad9009SetsAskUntilACardAnswered()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, what);
+        QFETCH(int, cmd);
+        ConfigSetting::instance()->configMode = "LEO";
+        deviceReady();
+        child<QLineEdit>(*m_window, "ManagerMM")->setText(ParamConfig::kAccessCode);
+        child<QPushButton>(*m_window, "pbn_DL")->click();
+        UiTest::DialogRecorder dialogs(1); // 取消
+        auto* tips = child<QLabel>(*m_window, "lb_Tips");
+        child<QPushButton>(*m_window, button)->click();
+        QCOMPARE(dialogs.of(DialogSeam::Request::Ask).size(), 1);
+        QCOMPARE(dialogs.of(DialogSeam::Request::Ask).at(0).text,
+                 QStringLiteral("自程序启动以来没有采集卡应答过查询，无法确认采集卡 %1 在线，页上的值也未从采集卡读取。"
+                                "仍要发送%2吗？")
+                     .arg(child<QLineEdit>(*m_window, "lineEdit_boardIP_9009")->text(), what));
+        QCOMPARE(tips->text(), what + QStringLiteral("未发送"));
+        QVERIFY(nothingMoreThan(0));
+        dialogs.answer = 0;
+        child<QPushButton>(*m_window, button)->click();
+        QVERIFY(received(1));
+        QCOMPARE(int(m_card->received().at(0).cmd), cmd);
+    }
+
     void framelessEdgesAndDragging()
     {
         m_window->resize(600, 500);
