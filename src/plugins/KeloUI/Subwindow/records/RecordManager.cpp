@@ -508,6 +508,8 @@ void RecordManager::setBar(bool refresh, bool remove, bool note, bool mode, bool
     for (QWidget* button :
          {ui->ptn_Refresh, ui->ptn_Delete, ui->ptn_changenote, ui->ptn_selectmode, ui->ptn_Upload, ui->ptn_download})
         button->setToolTip(QString());
+    ui->lab_modeReason->clear();
+    ui->lab_modeReason->hide();
     ui->ptn_Refresh->setEnabled(refresh);
     ui->ptn_Delete->setEnabled(remove);
     ui->ptn_changenote->setEnabled(note);
@@ -541,6 +543,14 @@ void RecordManager::UpdateButtonState()
     if (UpDownLoadAssist::instance()->startHeld(true)) {
         ui->ptn_Upload->setEnabled(false);
         ui->ptn_Upload->setToolTip(TransferWords::startHeld());
+    }
+    // What the several records chosen leave off says why, in sight and under the pointer.
+    if (!single) {
+        const QString reason = tr("多选模式下只能删除；修改备注、上传和本地记录管理请切换到单选");
+        for (QWidget* button : {ui->ptn_changenote, ui->ptn_Upload, ui->ptn_download})
+            button->setToolTip(reason);
+        ui->lab_modeReason->setText(reason);
+        ui->lab_modeReason->show();
     }
     // The button says what a press does, not the mode it leaves.
     ui->ptn_selectmode->setText(single ? tr("切换到多选") : tr("切换到单选"));

@@ -454,8 +454,15 @@ private slots:
         selectRow(*page, 0);
         QTest::mouseClick(button(*page, "ptn_selectmode"), Qt::LeftButton);
         QCOMPARE(button(*page, "ptn_selectmode")->text(), QStringLiteral("切换到单选"));
-        for (const char* off : {"ptn_changenote", "ptn_Upload", "ptn_download"})
+        // Off, and why, in sight beside them.
+        const QString why = QStringLiteral("多选模式下只能删除；修改备注、上传和本地记录管理请切换到单选");
+        auto* reason = child<QLabel>(*page, "lab_modeReason");
+        QCOMPARE(reason->text(), why);
+        QVERIFY(reason->isVisibleTo(page.get()));
+        for (const char* off : {"ptn_changenote", "ptn_Upload", "ptn_download"}) {
             QVERIFY2(!button(*page, off)->isEnabled(), off);
+            QCOMPARE(button(*page, off)->toolTip(), why);
+        }
         QVERIFY(button(*page, "ptn_Delete")->isEnabled());
         QCOMPARE(page->currentRecord().RecordValue("Name").toUInt(), 0u);
         selectRow(*page, 1);
@@ -468,6 +475,7 @@ private slots:
         QVERIFY(child<QTableView>(*page, "tabel_Device")->selectionModel()->selectedRows().isEmpty());
         for (const char* on : {"ptn_changenote", "ptn_Upload", "ptn_download", "ptn_Delete"})
             QVERIFY2(button(*page, on)->isEnabled(), on);
+        QVERIFY(!reason->isVisibleTo(page.get()));
     }
 
     void oneRecordIsDeletedAfterAQuestion_data()
