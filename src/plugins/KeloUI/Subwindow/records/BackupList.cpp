@@ -116,6 +116,7 @@ void BackupList::initModel()
 {
     m_model = new QStandardItemModel();
     m_selection = new QItemSelectionModel(m_model);
+    m_columns = new ColumnFit(ui->tabel_local);
     initTableHeader(0);
     ui->tabel_local->setModel(m_model);
     ui->tabel_local->setSelectionModel(m_selection);
@@ -124,7 +125,6 @@ void BackupList::initModel()
     ui->tabel_local->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tabel_local->setSortingEnabled(true);
     ui->tabel_local->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter);
-    m_columns = new ColumnFit(ui->tabel_local);
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, &BackupList::slot_SelectionData);
 }
 
@@ -150,14 +150,20 @@ void BackupList::initTableHeader(int n)
                        tr("开始时间"),
                        tr("采集时长"),
                        tr("大小"),
-                       tr("位宽（Bit）"),
+                       tr("位宽"),
                        tr("是否可用")};
-    for (int i = 1; i <= bands; ++i)
+    // Band names and the remark give way first where the window is narrow, so that the progress
+    // columns stay in view; a cut one shows its whole text as its tool tip.
+    QSet<int> shortenable;
+    for (int i = 1; i <= bands; ++i) {
+        shortenable << labels.size();
         labels << tr("频段%1").arg(i);
+    }
+    shortenable << labels.size();
     labels << tr("备注") << tr("上传进度") << tr("下载进度");
     m_model->setHorizontalHeaderLabels(labels);
-    if (m_columns)
-        m_columns->fit();
+    m_columns->setShortenable(shortenable);
+    m_columns->fit();
 }
 
 void BackupList::slot_getDeviceInfo(DeviceInfo device_info)
@@ -178,15 +184,17 @@ void BackupList::slot_SelectionData(const QItemSelection& selected, const QItemS
 
 QString BackupList::bitText(const RecordEx& record, const QString& configMode)
 {
-    const int bit = record.RecordValue(RecordKey::Bit, 0).toInt();
-    return ConfigSetting::isLeo(configMode) ? RecordText::iqBitWidth(bit) : QString::number(bit);
+    // As the record manager writes it, with its unit in the cell.
+    return RecordText::bitWidth(record.RecordValue(RecordKey::Bit, 0).toInt(), ConfigSetting::isLeo(configMode));
 }
 
 QString BackupList::progressText(quint64 transferred, quint64 sizeMiB)
 {
-    // A record of size 0 has nothing left to move.
-    const double percent = sizeMiB == 0 ? 0.0 : double(transferred) * 100.0 / double(sizeMiB * kMiB);
-    return QString::number(percent, 'f', 2) + QLatin1Char('%');
+    // A record of size 0 has nothing left to move. Whole percent, as every progress bar shows
+    // it, rounded down: 100% only once every byte is there.
+    const quint64 whole = sizeMiB * kMiB;
+    const quint64 percent = whole == 0 ? 0 : qMin<quint64>(100, transferred * 100 / whole);
+    return QString::number(percent) + QLatin1Char('%');
 }
 
 QString BackupList::sizeText(quint64 uploaded, quint64 sizeMiB)

@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(list.windowModality(), Qt::ApplicationModal);
         QCOMPARE(child<QLabel>(list, "label_BackupPath")->text(), m_base);
         QCOMPARE(UiTest::headers(list.model()),
-                 (QStringList{"记录编号", "记录名", "开始时间", "采集时长", "大小", "位宽（Bit）", "是否可用", "频段1",
+                 (QStringList{"记录编号", "记录名", "开始时间", "采集时长", "大小", "位宽", "是否可用", "频段1",
                               "频段2", "频段3", "频段4", "备注", "上传进度", "下载进度"}));
         QVERIFY(reportDevice(2));
         list.on_tbn_refresh_clicked();
@@ -186,31 +186,31 @@ private slots:
         QTest::addColumn<QStringList>("bandNames"); // as the copy stores them
         QTest::addColumn<QString>("sizeCell");      // a copy not yet whole: what the PC holds
 
-        QTest::newRow("half uploaded") << "" << 8 << QList<int>{1, 2, 3, 4} << 50 * kMiB << "8"
+        QTest::newRow("half uploaded") << "" << 8 << QList<int>{1, 2, 3, 4} << 50 * kMiB << "8 Bit"
                                        << QStringList{"GPS L1", "BDS B1", "GLO G1", "GAL E1"} << "不可用"
-                                       << "50.00%" << QStringList{} << "50 MB / 100 MB";
-        QTest::newRow("complete") << "" << 8 << QList<int>{1, 2, 3, 4} << 100 * kMiB << "8"
+                                       << "50%" << QStringList{} << "50 MB / 100 MB";
+        QTest::newRow("complete") << "" << 8 << QList<int>{1, 2, 3, 4} << 100 * kMiB << "8 Bit"
                                   << QStringList{"GPS L1", "BDS B1", "GLO G1", "GAL E1"} << "可用"
-                                  << "100.00%" << QStringList{} << "100 MB";
-        QTest::newRow("one byte short") << "" << 8 << QList<int>{1} << 100 * kMiB - 1 << "8"
+                                  << "100%" << QStringList{} << "100 MB";
+        QTest::newRow("one byte short") << "" << 8 << QList<int>{1} << 100 * kMiB - 1 << "8 Bit"
                                         << QStringList{"GPS L1", "--", "--", "--"} << "不可用"
-                                        << "100.00%" << QStringList{} << "99 MB / 100 MB";
+                                        << "99%" << QStringList{} << "99 MB / 100 MB";
         QTest::newRow("no bands on four channels")
-            << "" << 4 << QList<int>{} << 0ll << "4" << QStringList{"--", "--", "--", "--"} << "不可用"
-            << "0.00%" << QStringList{} << "0 MB / 100 MB";
-        QTest::newRow("more bands than channels") << "" << 2 << QList<int>{4, 3, 2, 1, 2} << 0ll << "2"
+            << "" << 4 << QList<int>{} << 0ll << "4 Bit" << QStringList{"--", "--", "--", "--"} << "不可用"
+            << "0%" << QStringList{} << "0 MB / 100 MB";
+        QTest::newRow("more bands than channels") << "" << 2 << QList<int>{4, 3, 2, 1, 2} << 0ll << "2 Bit"
                                                   << QStringList{"GAL E1", "GLO G1", "BDS B1", "GPS L1"} << "不可用"
-                                                  << "0.00%" << QStringList{} << "0 MB / 100 MB";
-        QTest::newRow("band missing from the table") << "" << 8 << QList<int>{7, 1} << 0ll << "8"
+                                                  << "0%" << QStringList{} << "0 MB / 100 MB";
+        QTest::newRow("band missing from the table") << "" << 8 << QList<int>{7, 1} << 0ll << "8 Bit"
                                                      << QStringList{"不支持的频段:7", "GPS L1", "--", "--"} << "不可用"
-                                                     << "0.00%" << QStringList{} << "0 MB / 100 MB";
+                                                     << "0%" << QStringList{} << "0 MB / 100 MB";
         // The copy's own names stand, beside the table's for a band it does not name.
         QTest::newRow("names kept with the copy")
-            << "" << 8 << QList<int>{7, 1} << 0ll << "8" << QStringList{"B3I", "GPS L1", "--", "--"} << "不可用"
-            << "0.00%" << QStringList{"B3I"} << "0 MB / 100 MB";
+            << "" << 8 << QList<int>{7, 1} << 0ll << "8 Bit" << QStringList{"B3I", "GPS L1", "--", "--"} << "不可用"
+            << "0%" << QStringList{"B3I"} << "0 MB / 100 MB";
         QTest::newRow("LEO counts I and Q") << "LEO" << 8 << QList<int>{1} << 0ll << "16(I&Q) Bit"
                                             << QStringList{"GPS L1", "--", "--", "--"} << "不可用"
-                                            << "0.00%" << QStringList{} << "0 MB / 100 MB";
+                                            << "0%" << QStringList{} << "0 MB / 100 MB";
     }
     void rowShowsTheRecord()
     {
@@ -256,9 +256,18 @@ private slots:
             QCOMPARE(cell(list, 0, 7 + i), bandCells.at(i));
         QCOMPARE(cell(list, 0, 11), QStringLiteral("屋顶天线"));
         QCOMPARE(cell(list, 0, 12), upCell);
-        QCOMPARE(cell(list, 0, 13), QStringLiteral("25.00%"));
+        QCOMPARE(cell(list, 0, 13), QStringLiteral("25%"));
         QCOMPARE(child<QLabel>(list, "label_BackupPath")->text(),
                  QDir::toNativeSeparators(m_base + QStringLiteral("/KELO-SIM01")));
+        // As wide as it opens on a 1366 px screen: the progress columns in view, the bands and
+        // the remark giving way.
+        list.resize(1366, list.height());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto* table = child<QTableView>(list, "tabel_local");
+        const int last = list.model()->columnCount() - 1;
+        QTRY_VERIFY2(table->columnViewportPosition(last) + table->columnWidth(last) <= table->viewport()->width(),
+                     qPrintable(QString::number(table->columnViewportPosition(last) + table->columnWidth(last))));
     }
 
     void onlyReadableRecordFoldersAreListed()
