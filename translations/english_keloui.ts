@@ -48,10 +48,6 @@
         <translation>Duration</translation>
     </message>
     <message>
-        <source>位宽（Bit）</source>
-        <translation>Bit width</translation>
-    </message>
-    <message>
         <source>是否可用</source>
         <translation>Usable</translation>
     </message>
@@ -184,6 +180,10 @@ Click the record to delete, then try again.</translation>
     <message>
         <source>正在下载到设备：%1 %2（%3 %4）</source>
         <translation>Downloading to the instrument: %1 %2 (%3 %4)</translation>
+    </message>
+    <message>
+        <source>位宽</source>
+        <translation>Bits</translation>
     </message>
 </context>
 <context>
@@ -341,14 +341,6 @@ Click the record to delete, then try again.</translation>
     <message>
         <source>采集通道</source>
         <translation>Recording channels</translation>
-    </message>
-    <message>
-        <source>通道数：- -</source>
-        <translation>Channels: - -</translation>
-    </message>
-    <message>
-        <source>频段数：- -</source>
-        <translation>Bands: - -</translation>
     </message>
     <message>
         <source>(注：以 * 号开头的频段为用户自定义频段)</source>
@@ -571,10 +563,6 @@ Click the record to delete, then try again.</translation>
         <translation>Channels: %1</translation>
     </message>
     <message>
-        <source>频段数:</source>
-        <translation>Bands: </translation>
-    </message>
-    <message>
         <source>无效</source>
         <translation>Invalid</translation>
     </message>
@@ -619,6 +607,10 @@ The timed recording is shorter than </translation>
     <message>
         <source>采集开始 %1 秒后才能停止</source>
         <translation>Stop comes on %1 s after the collection started</translation>
+    </message>
+    <message>
+        <source>频段数:%1</source>
+        <translation>Bands: %1</translation>
     </message>
 </context>
 <context>
@@ -3664,6 +3656,14 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>保存参数未发送</source>
         <translation>Save parameters not sent</translation>
     </message>
+    <message>
+        <source>自程序启动以来没有采集卡应答过查询，无法确认采集卡 %1 在线，页上的值也未从采集卡读取。仍要发送%2吗？</source>
+        <translation>No acquisition card has answered a query since the program started: card %1 may not be there, and the values on the page were not read from it. Send %2 all the same?</translation>
+    </message>
+    <message>
+        <source>%1未发送</source>
+        <translation>%1 not sent</translation>
+    </message>
 </context>
 <context>
     <name>PlaceholderPage</name>
@@ -4853,6 +4853,10 @@ Click the record to delete, then try again.</translation>
         <source>（%1 %2）</source>
         <translation> (%1 %2)</translation>
     </message>
+    <message>
+        <source>多选模式下只能删除；修改备注、上传和本地记录管理请切换到单选</source>
+        <translation>With several records selected only Delete works; for Edit remark, Upload and Local records, switch to Select one</translation>
+    </message>
 </context>
 <context>
     <name>RecordText</name>
@@ -5775,10 +5779,6 @@ The local copies of records on this PC are not affected.</translation>
         <translation>Disconnect</translation>
     </message>
     <message>
-        <source>IP不合法</source>
-        <translation>Invalid IP address</translation>
-    </message>
-    <message>
         <source>请选择数据保存位置</source>
         <translation>Choose the data folder</translation>
     </message>
@@ -5893,6 +5893,22 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>AGC 模式下功率由设备自动控制</source>
         <translation>Under AGC the instrument controls the power itself</translation>
+    </message>
+    <message>
+        <source>IP地址</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>子网掩码</source>
+        <translation>Subnet mask</translation>
+    </message>
+    <message>
+        <source>网关</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>%1不合法：“%2”，未发送设置</source>
+        <translation>%1 is not valid: &quot;%2&quot;; nothing was sent</translation>
     </message>
 </context>
 <context>
@@ -6235,8 +6251,8 @@ The local copies of records on this PC are not affected.</translation>
 <context>
     <name>ValueText</name>
     <message>
-        <source>注：设置IP前，请先确保所设IP开始（板卡数 + 1）个IP地址未被占用，否则设备无法启动</source>
-        <translation>Note: the (boards + 1) addresses from this IP on must be unused, or the instrument cannot start</translation>
+        <source>注：设置IP前，请先确保所设IP开始（采集卡数 + 1）个IP地址未被占用，否则设备无法启动</source>
+        <translation>Note: the (acquisition cards + 1) addresses from this IP on must be unused, or the instrument cannot start</translation>
     </message>
     <message>
         <source>注：设置IP前，请先确保所设IP开始 %1 个IP地址未被占用，否则设备无法启动</source>

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a user-interface text of the code, the forms or the QML views has no finished
 English translation, or when a translation drops or invents a placeholder (%1, %p) of its source,
-or puts a count straight before "records" (a count of one would read "1 records").
+or puts a count straight before "records" (a count of one would read "1 records"), or writes the
+empty mark of a value as "- -" rather than "--".
 Translations of texts the code no longer has are listed; scripts/update-translations drops them.
 
 It also fails when a log line that the status panel shows cannot be shown in English: a Chinese
@@ -25,6 +26,8 @@ import xml.etree.ElementTree as ET
 PLACEHOLDER = re.compile(r'%(?:\d+|p|n|L\d+)')
 # No text uses Qt's plural forms: a count goes beside the noun, as in "Records: %1".
 COUNTED_RECORDS = re.compile(r'%\d+\s+(?:\w+\s+)?records\b')
+# One form per kind of value: the empty mark is "--", not "- -".
+SPACED_EMPTY_MARK = re.compile(r'-\s+-')
 
 
 def placeholders(text):
@@ -185,11 +188,14 @@ def main():
             for form in forms:
                 if placeholders(form) != placeholders(source) or COUNTED_RECORDS.search(form):
                     broken.append('%s -> %r' % (where, form))
+            if SPACED_EMPTY_MARK.search(source) or any(SPACED_EMPTY_MARK.search(f) for f in forms):
+                broken.append('%s -> %r: not the one form of its value' % (where, forms))
 
     for title, items in (('texts without a finished English translation', missing),
                          ('translations of texts the code no longer has', stale),
-                         ('translations whose placeholders differ from their source, or that count '
-                          'records as "1 records"', broken)):
+                         ('translations whose placeholders differ from their source, that count '
+                          'records as "1 records", or that write a value in another form than its one',
+                          broken)):
         if items:
             print('%d %s (%s):' % (len(items), title, ts_file))
             for item in items:

@@ -50,7 +50,7 @@ private slots:
         QTest::addColumn<QString>("text");
         // One rule with and without the instrument: its own address and one per board.
         QTest::newRow("no instrument yet")
-            << -1 << "注：设置IP前，请先确保所设IP开始（板卡数 + 1）个IP地址未被占用，否则设备无法启动";
+            << -1 << "注：设置IP前，请先确保所设IP开始（采集卡数 + 1）个IP地址未被占用，否则设备无法启动";
         QTest::newRow("two boards") << 2 << "注：设置IP前，请先确保所设IP开始 3 个IP地址未被占用，否则设备无法启动";
         QTest::newRow("no boards") << 0 << "注：设置IP前，请先确保所设IP开始 1 个IP地址未被占用，否则设备无法启动";
     }
