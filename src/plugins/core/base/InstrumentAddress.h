@@ -1,12 +1,12 @@
 #pragma once
 
-#include "keloui_global.h"
+#include "core_global.h"
 
 #include <QString>
 
 // The instrument's address as the person types it, wherever it is typed (the boot screen, the
 // settings page).
-class KELOUI_EXPORT InstrumentAddress
+class CORE_EXPORT InstrumentAddress
 {
 public:
     // Four dot-separated decimal parts of 0 to 255, leading zeros allowed within three digits.
