@@ -5,6 +5,7 @@
 #include "ControlRequests.h"
 #include "DeviceConfigStore.h"
 #include "FileLogger.h"
+#include "InstrumentAddress.h"
 #include "LinkWords.h"
 #include "ProtocolUnits.h"
 #include "RecordAssist.h"
@@ -59,18 +60,11 @@ bool LinkLifecycle::connectConfigured()
     ConfigSetting* config = ConfigSetting::instance();
     QString ipText = config->GetInit(ConfigKey::NetworkIp).toString();
     const QString portText = config->GetInit(ConfigKey::NetworkPort).toString();
-    // As the person types it: "127.000.000.010" is 127.0.0.10, not an octal 127.0.0.8.
-    const QStringList parts = ipText.split(QLatin1Char('.'));
-    QStringList decimal;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const uint value = part.toUInt(&ok, 10);
-        if (!ok || part.size() > 3 || value > 255)
-            break;
-        decimal << QString::number(value);
-    }
-    if (parts.size() == 4 && decimal.size() == 4)
-        ipText = decimal.join(QLatin1Char('.'));
+    // As the person types it: "127.000.000.010" is 127.0.0.10, not an octal 127.0.0.8; blanks
+    // around it are the file's, not the address's. Anything else goes to the socket layer as it is.
+    const QString typed = ipText.trimmed();
+    if (InstrumentAddress::isValid(typed))
+        ipText = InstrumentAddress::normalised(typed);
     QHostAddress address;
     bool portOk = false;
     const uint port = portText.toUInt(&portOk);

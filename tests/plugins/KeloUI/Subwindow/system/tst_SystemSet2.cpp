@@ -270,12 +270,20 @@ private slots:
         QCOMPARE(m_sim->connectionCount(), 2);
     }
 
+    void leadingZerosOfTheAddressAreDecimal_data()
+    {
+        QTest::addColumn<QString>("configured");
+        QTest::newRow("as typed") << "127.000.000.010";
+        QTest::newRow("blank after it in the file") << "127.000.000.010 ";
+    }
+
     void leadingZerosOfTheAddressAreDecimal()
     {
         // Octal reading would take 127.000.000.010 for 127.0.0.8.
+        QFETCH(QString, configured);
         InstrumentSim other(InstrumentSim::Preset::Test);
         QVERIFY(other.listen(QHostAddress("127.0.0.10"), 0));
-        c->SetInit(ConfigKey::NetworkIp, "127.000.000.010");
+        c->SetInit(ConfigKey::NetworkIp, configured);
         c->SetInit(ConfigKey::NetworkPort, other.port());
         QSignalSpy connected(&other, &InstrumentSim::clientConnected);
         AfterFirstConnection<SystemSet2> page;
