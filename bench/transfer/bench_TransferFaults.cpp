@@ -426,7 +426,7 @@ int main(int argc, char** argv)
         }
         if (shortBefore) {
             // Refused before anything was asked: no card may have had a byte.
-            if (started || assist.lastStartRefusal() != UpDownLoadAssist::StartRefusal::DataShort)
+            if (started || assist.lastStartRefusal() != TransferStart::Refusal::DataShort)
                 o.violations << QStringLiteral("download of a short local file was not refused");
             if (handler->starts().size() != startsBefore)
                 o.violations << QStringLiteral("the instrument was asked to start a refused download");

@@ -1207,7 +1207,7 @@ private slots:
         QTest::addColumn<QString>("message");
         // What each card is told as at the first refusal: the cards not heard from are unknown.
         QTest::addColumn<QVector<int>>("told");
-        constexpr int kUnknown = UpDownLoadAssist::kStartAwaited;
+        constexpr int kUnknown = TransferStart::kAwaited;
         QTest::newRow("failed") << 1 << QStringLiteral("启动上传失败") << QVector<int>{1, kUnknown, kUnknown};
         QTest::newRow("record not found")
             << 2 << QStringLiteral("启动上传失败，未找到记录") << QVector<int>{2, kUnknown, kUnknown};
@@ -1277,7 +1277,7 @@ private slots:
         const QVector<int> cards = refused.first().at(1).value<QVector<int>>();
         QCOMPARE(cards.size(), told.size());
         for (int i = 0; i < cards.size(); ++i)
-            QVERIFY2(cards.at(i) == told.at(i) || (told.at(i) == UpDownLoadAssist::kStartAwaited && cards.at(i) == 0),
+            QVERIFY2(cards.at(i) == told.at(i) || (told.at(i) == TransferStart::kAwaited && cards.at(i) == 0),
                      qPrintable(QStringLiteral("card %1 told as %2").arg(i + 1).arg(cards.at(i))));
         // The stop it made follows the channels' ends; the start is told once.
         QTRY_COMPARE_WITH_TIMEOUT(int(m_assist->GetLastMethod()), 1, TestTime::ms(20000));
@@ -1329,7 +1329,7 @@ private slots:
         QTest::addColumn<int>("refusing");  // the card that refuses, or 0
         QTest::addColumn<QVector<int>>("report");
         QTest::addColumn<int>("checked"); // cards found connected by their check
-        const QVector<int> second{0, UpDownLoadAssist::kStartNotConnected, 0};
+        const QVector<int> second{0, TransferStart::kNotConnected, 0};
         // Three times the reply wait late.
         const QString lateUpload = QStringLiteral("late:4:1:%1").arg(TestTime::ms(900));
         const QString lateDownload = QStringLiteral("late:4:4:%1").arg(TestTime::ms(900));
@@ -1433,7 +1433,7 @@ private slots:
         QVERIFY(!m_assist->startHeld(false));
         const int starts = int(m_transfer->starts().size());
         QVERIFY(!m_assist->StartUploadCmdFromUI(freshRecord(), QStringLiteral("127.0.0.1"), 0));
-        QCOMPARE(m_assist->lastStartRefusal(), UpDownLoadAssist::StartRefusal::AnswersOwed);
+        QCOMPARE(m_assist->lastStartRefusal(), TransferStart::Refusal::AnswersOwed);
         QCOMPARE(TransferWords::notStarted(true, m_assist->lastStartRefusal()).text, TransferWords::startHeld());
         // Once they came, the next start's answers are its own.
         QTRY_VERIFY_WITH_TIMEOUT(!m_assist->startHeld(true), TestTime::ms(10000));
@@ -1542,14 +1542,14 @@ private slots:
         QCOMPARE(int(m_assist->GetLastMethod()), 1);
         if (freeBytes >= 0) {
             // Told with both sizes, in the form every page gives sizes.
-            QCOMPARE(m_assist->lastStartRefusal(), UpDownLoadAssist::StartRefusal::NoSpace);
+            QCOMPARE(m_assist->lastStartRefusal(), TransferStart::Refusal::NoSpace);
             QVERIFY(logText().contains(why));
             QVERIFY(TransferWords::notStarted(true, m_assist->lastStartRefusal(), m_assist->lastSpaceNeeded(),
                                               m_assist->lastSpaceFree())
                         .text.contains(QStringLiteral("本次上传还需 120 MB，数据保存路径所在磁盘只剩 100 MB")));
         } else {
-            QCOMPARE(m_assist->lastStartRefusal(), fileBytes >= 0 ? UpDownLoadAssist::StartRefusal::DataShort
-                                                                  : UpDownLoadAssist::StartRefusal::ChannelsFailed);
+            QCOMPARE(m_assist->lastStartRefusal(),
+                     fileBytes >= 0 ? TransferStart::Refusal::DataShort : TransferStart::Refusal::ChannelsFailed);
             QVERIFY(hasLine(log, FileLogger::Error, QStringLiteral("传输初始化失败")));
             // Every channel says why.
             for (int card = 1; card <= kCards; ++card)

@@ -200,8 +200,8 @@ void ExtendRequests::answered(const ReplyNotice& n)
         toldDeleted(name, done);
         // The person was told this delete went unanswered.
         if (late)
-            say(Word::Information, RecordWords::title(RecordCheck::Change::Delete),
-                RecordWords::late(RecordCheck::Change::Delete, done).arg(QString::number(name)).translated());
+            say(Word::Information, RecordWords::title(RecordDoubt::Change::Delete),
+                RecordWords::late(RecordDoubt::Change::Delete, done).arg(QString::number(name)).translated());
         deleted(n.seq, done ? Deleted::Done : Deleted::Refused, late);
         break;
     }
@@ -325,13 +325,13 @@ void ExtendRequests::askCheck(OpenRequests::Check check)
     m_desk.ask(check, kType, code, [this, code] { send(code, QByteArray(), Sender::Check); });
 }
 
-RecordCheck::Doubt ExtendRequests::doubtOf(quint8 code, const QByteArray& sent)
+RecordDoubt ExtendRequests::doubtOf(quint8 code, const QByteArray& sent)
 {
     // The panel names a record by its number, as its table does.
     if (code == COST_Format)
-        return RecordCheck::Doubt(RecordCheck::Change::ClearAll, 0);
+        return RecordDoubt(RecordDoubt::Change::ClearAll, 0);
     const quint32 name = recordOf(sent);
-    return RecordCheck::Doubt(RecordCheck::Change::Delete, name, QString(), QString::number(name));
+    return RecordDoubt(RecordDoubt::Change::Delete, name, QString(), QString::number(name));
 }
 
 QString ExtendRequests::requestName(quint8 code, const QByteArray& sent) const
@@ -406,7 +406,7 @@ void ExtendRequests::settled(const ReplyNotice& n)
             refreshRecords();
         return;
     }
-    const RecordCheck::Finding f =
+    const RecordDoubt::Finding f =
         RecordCheck::judge(doubtOf(n.cmd, n.request), ExtendProtocol::recordList(n.reply).names);
     say(f.done ? Word::Information : Word::Warning, name, RecordWords::told(f, n.unreadable));
     if (n.cmd == COST_Format)
@@ -432,7 +432,7 @@ void ExtendRequests::timedOut(const ReplyNotice& n)
     if (n.cmd == COST_DeleteRecord && n.seq == m_run.request) {
         // The run waits for the list asked at once; the rest of it goes once that is in.
         const int left = m_run.names.size() - m_run.deleted - m_run.kept.size() - 1;
-        say(Word::Warning, RecordWords::title(RecordCheck::Change::Delete),
+        say(Word::Warning, RecordWords::title(RecordDoubt::Change::Delete),
             RecordWords::runChecking(QString::number(recordOf(n.request)), left));
         return;
     }
@@ -573,7 +573,7 @@ void ExtendRequests::endRun()
     } else if (at != 0 && outcome == Deleted::Unknown) {
         // The list is asked again and tells this record once it comes; the rest stay unsent.
         say(Word::Warning, RecordWords::checkLostTitle(),
-            RecordWords::told(RecordCheck::unknown({RecordCheck::Change::Delete, at, {}, QString::number(at)}))
+            RecordWords::told(RecordCheck::unknown({RecordDoubt::Change::Delete, at, {}, QString::number(at)}))
                 + RecordWords::unsent(unsent));
     } else if (at != 0 && outcome == Deleted::Failed) {
         say(RecordWords::runFailed(QString::number(at), rest));

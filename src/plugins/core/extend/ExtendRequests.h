@@ -117,7 +117,7 @@ private:
     void settled(const ReplyNotice& notice);
     void unknown(const ReplyNotice& notice);
     QString requestName(quint8 code, const QByteArray& sent) const;
-    static RecordCheck::Doubt doubtOf(quint8 code, const QByteArray& sent);
+    static RecordDoubt doubtOf(quint8 code, const QByteArray& sent);
     void onCommandError();
     void onDeleteAnswer(const QByteArray& payload);
     void onRecordList(const QByteArray& payload);

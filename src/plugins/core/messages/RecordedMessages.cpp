@@ -116,11 +116,11 @@ QList<quint32> RecordedMessages::listIn(const QList<RecordEx>& records)
     desk.tellCorrections(desk.words().listed(records, at));
     QList<quint32> gone;
     for (const OpenRequests::Request& r : desk.checked(OpenRequests::Check::RecordList, at)) {
-        const RecordCheck::Doubt doubt = RecordCheck::ofRequest(r.cmd, r.sent);
-        const RecordCheck::Finding finding = RecordCheck::judge(doubt, records);
+        const RecordDoubt doubt = RecordCheck::ofRequest(r.cmd, r.sent);
+        const RecordDoubt::Finding finding = RecordCheck::judge(doubt, records);
         FileLogger::LogMessage(FileLogger::Info,
                                LogText(QT_TRANSLATE_NOOP("FileLogger", "记录核对：%1")).arg(finding.line));
-        if (finding.done && doubt.change == RecordCheck::Change::Delete)
+        if (finding.done && doubt.change == RecordDoubt::Change::Delete)
             gone << doubt.name;
         desk.notify(ReplyOutcome::Settled, r, QByteArray(), finding);
     }

@@ -85,8 +85,8 @@ ControlRequests::ControlRequests(ReplyDesk& desk, QObject* parent)
     m_desk.setOwnLog([this](ReplyOutcome outcome, const OpenRequests::Request& r) { return logsItself(outcome, r); });
     m_desk.setLostFinding([](const OpenRequests::Request& r) {
         if (Msg_Type(r.type) != Msg_Type::RecordedManager)
-            return RecordCheck::Finding();
-        const RecordCheck::Finding unknown = RecordCheck::unknown(RecordCheck::ofRequest(r.cmd, r.sent));
+            return RecordDoubt::Finding();
+        const RecordDoubt::Finding unknown = RecordCheck::unknown(RecordCheck::ofRequest(r.cmd, r.sent));
         // The log file keeps it in Chinese, whatever the interface shows.
         FileLogger::LogMessage(FileLogger::Error,
                                LogText(QT_TRANSLATE_NOOP("FileLogger", "记录核对失败：%1")).arg(unknown.line));

@@ -212,7 +212,7 @@ LastWords::Correction LastWords::correction(const Word& word, bool done, const L
     c.owner = word.owner;
     c.notice = word.notice;
     c.notice.outcome = ReplyOutcome::Corrected;
-    c.notice.finding = RecordCheck::Finding{true, done, line.translated(), line};
+    c.notice.finding = RecordDoubt::Finding{true, done, line.translated(), line};
     return c;
 }
 

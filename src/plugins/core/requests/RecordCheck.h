@@ -19,20 +19,16 @@ class CORE_EXPORT RecordCheck
 {
     Q_DECLARE_TR_FUNCTIONS(RecordCheck)
 public:
-    // The change and what a list shows of it (RecordDoubt.h).
-    using Change = RecordDoubt::Change;
-    using Doubt = RecordDoubt;
-    using Finding = RecordDoubt::Finding;
-
-    static Finding judge(const Doubt& doubt, const QList<RecordEx>& records);
-    static QList<Finding> judge(const QList<Doubt>& doubts, const QList<RecordEx>& records);
+    // The change and what a list shows of it are RecordDoubt's (RecordDoubt.h).
+    static RecordDoubt::Finding judge(const RecordDoubt& doubt, const QList<RecordEx>& records);
+    static QList<RecordDoubt::Finding> judge(const QList<RecordDoubt>& doubts, const QList<RecordEx>& records);
     // By the names alone (a list without descriptions): deletes and clearing.
-    static Finding judge(const Doubt& doubt, const QList<quint32>& names);
+    static RecordDoubt::Finding judge(const RecordDoubt& doubt, const QList<quint32>& names);
     // No list came: the change named, its outcome unknown.
-    static Finding unknown(const Doubt& doubt);
+    static RecordDoubt::Finding unknown(const RecordDoubt& doubt);
     // The change a record request of the control link asked for (its command, what it sent).
-    static Doubt ofRequest(quint8 cmd, const QByteArray& sent);
+    static RecordDoubt ofRequest(quint8 cmd, const QByteArray& sent);
 
 private:
-    static Finding judged(const Doubt& doubt, bool listed, const RecordEx* record, int count);
+    static RecordDoubt::Finding judged(const RecordDoubt& doubt, bool listed, const RecordEx* record, int count);
 };

@@ -14,7 +14,7 @@ ReplyDesk::ReplyDesk(OpenRequests::Rules rules, QObject* parent)
         [this](OpenRequests::Check, const QList<Request>& lost) {
             for (const Request& r : lost)
                 notify(ReplyOutcome::CheckLost, r, QByteArray(),
-                       m_lostFinding ? m_lostFinding(r) : RecordCheck::Finding());
+                       m_lostFinding ? m_lostFinding(r) : RecordDoubt::Finding());
         },
         Qt::DirectConnection);
 }
@@ -197,7 +197,7 @@ void ReplyDesk::unanswered(const Request& request)
 }
 
 void ReplyDesk::notify(ReplyOutcome outcome, const Request& request, const QByteArray& reply,
-                       const RecordCheck::Finding& finding)
+                       const RecordDoubt::Finding& finding)
 {
     // Checked again for an answer too short to read: its end says so, and so does the answer
     // itself, whose check follows.

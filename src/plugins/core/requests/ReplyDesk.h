@@ -44,7 +44,7 @@ public:
     // desk writes none.
     using OwnLog = std::function<bool(ReplyOutcome outcome, const Request& request)>;
     // What a request a check could not settle names (a record change: the change, unknown).
-    using LostFinding = std::function<RecordCheck::Finding(const Request& request)>;
+    using LostFinding = std::function<RecordDoubt::Finding(const Request& request)>;
 
     explicit ReplyDesk(OpenRequests::Rules rules, QObject* parent = nullptr);
 
@@ -118,7 +118,7 @@ public:
     void settle(quint64 seq);
 
     void notify(ReplyOutcome outcome, const Request& request, const QByteArray& reply = QByteArray(),
-                const RecordCheck::Finding& finding = RecordCheck::Finding());
+                const RecordDoubt::Finding& finding = RecordDoubt::Finding());
     // A later list or report shows otherwise than an owner told: it is told so, by name.
     void tellCorrections(const QList<LastWords::Correction>& corrections);
     // The link went: every request open is forgotten with what was told on it; returned, oldest

@@ -436,12 +436,12 @@ constexpr char kFingerprintMagic[4] = {'K', 'W', 'D', 'F'};
 constexpr int kFingerprintHead = 20;
 } // namespace
 
-LocalRecordStore::Leftover LocalRecordStore::settleLeftoverReplacement(const QString& deviceId, quint32 id)
+LocalLeftover::Settled LocalRecordStore::settleLeftoverReplacement(const QString& deviceId, quint32 id)
 {
     const QString old = replacedFolderPath(deviceId, id);
     const QFileInfo leftover(old);
     if (!leftover.exists() && !leftover.isSymLink())
-        return Leftover::None;
+        return LocalLeftover::Settled::None;
     // Only a plain folder is what a replacement leaves. A link (to the record's own folder, say)
     // would be followed and its target emptied: anything else is left as it is, and named.
     const QString plainPath = QDir(leftover.absolutePath()).canonicalPath() + QLatin1Char('/') + leftover.fileName();
@@ -449,32 +449,32 @@ LocalRecordStore::Leftover LocalRecordStore::settleLeftoverReplacement(const QSt
         FileLogger::LogMessage(FileLogger::Warning,
                                QT_TRANSLATE_NOOP("FileLogger", "记录%1：%2 不是普通文件夹，不是本程序留下的，未处理"),
                                Record::logName(id), QDir::toNativeSeparators(old));
-        return Leftover::None;
+        return LocalLeftover::Settled::None;
     }
     const QString target = recordFolderPath(deviceId, id);
     if (!QFileInfo::exists(target)) {
         // Cut after the copy was moved aside and before the new data took its place: the copy,
         // complete when it was moved, goes back.
         if (!QDir().rename(old, target))
-            return Leftover::None;
+            return LocalLeftover::Settled::None;
         FileLogger::LogMessage(FileLogger::Warning,
                                QT_TRANSLATE_NOOP("FileLogger", "记录%1上次替换本地副本时中断，已恢复原来的完整副本"),
                                Record::logName(id));
-        return Leftover::CopyRestored;
+        return LocalLeftover::Settled::CopyRestored;
     }
     // Cut after the new data took the copy's place: the new data is complete, the old copy goes.
     if (!QDir(old).removeRecursively())
-        return Leftover::None;
+        return LocalLeftover::Settled::None;
     FileLogger::LogMessage(
         FileLogger::Warning,
         QT_TRANSLATE_NOOP("FileLogger", "记录%1上次替换本地副本时中断，新数据已完整，已删除留下的旧副本"),
         Record::logName(id));
-    return Leftover::OldCopyRemoved;
+    return LocalLeftover::Settled::OldCopyRemoved;
 }
 
-QVector<LocalRecordStore::SettledLeftover> LocalRecordStore::settleLeftoverReplacements(const QString& deviceId)
+QVector<LocalLeftover> LocalRecordStore::settleLeftoverReplacements(const QString& deviceId)
 {
-    QVector<SettledLeftover> settled;
+    QVector<LocalLeftover> settled;
     const QString prefix = QStringLiteral(".replaced-");
     const QDir records(recordFolderPath(deviceId, 0).section(QLatin1Char('/'), 0, -2));
     // Every entry of that name, so that one that is not a folder is named too.
@@ -485,8 +485,8 @@ QVector<LocalRecordStore::SettledLeftover> LocalRecordStore::settleLeftoverRepla
         // Only the name a replacement gives: another folder of that look is not one.
         if (!ok || name != prefix + QString::number(id))
             continue;
-        const Leftover what = settleLeftoverReplacement(deviceId, id);
-        if (what != Leftover::None)
+        const LocalLeftover::Settled what = settleLeftoverReplacement(deviceId, id);
+        if (what != LocalLeftover::Settled::None)
             settled.append({id, what});
     }
     return settled;

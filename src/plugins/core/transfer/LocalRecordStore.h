@@ -180,13 +180,11 @@ public:
     // back in place; beside a record folder it is the replaced copy, which goes. What was done is
     // logged, and returned for the person (None when nothing was left over or it could not be
     // dealt with).
-    using Leftover = LocalLeftover::Settled;
-    static Leftover settleLeftoverReplacement(const QString& deviceId, quint32 id);
+    static LocalLeftover::Settled settleLeftoverReplacement(const QString& deviceId, quint32 id);
     // Every replacement cut short in the device's store, settled as above when the store is read
     // (the local list), so that no complete copy stays unlisted until its next upload: what was
     // done to each record, for the person.
-    using SettledLeftover = LocalLeftover;
-    static QVector<SettledLeftover> settleLeftoverReplacements(const QString& deviceId);
+    static QVector<LocalLeftover> settleLeftoverReplacements(const QString& deviceId);
 
     static bool IsOldFormatRecordInfoFile(quint32 id, const QByteArray& content);
     // Fields beyond the end of the content read as 0 and lists as empty, and so does everything

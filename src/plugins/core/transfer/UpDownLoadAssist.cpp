@@ -147,9 +147,9 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
 {
     const bool upload = mode == kUpload;
     // One transfer at a time: a second start would take over the running one's record and channels.
-    m_lastRefusal = StartRefusal::None;
+    m_lastRefusal = TransferStart::Refusal::None;
     if (m_method == kIdle && !m_starting && startHeld(upload)) {
-        m_lastRefusal = StartRefusal::AnswersOwed;
+        m_lastRefusal = TransferStart::Refusal::AnswersOwed;
         FileLogger::LogMessage(
             FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "此前的%1启动仍有 %2 个应答未到，暂不启动新的%1"),
             LogText(upload ? QT_TRANSLATE_NOOP("FileLogger", "上传") : QT_TRANSLATE_NOOP("FileLogger", "下载")),
@@ -157,7 +157,7 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
         return false;
     }
     if (m_method != kIdle || m_starting) {
-        m_lastRefusal = StartRefusal::Busy;
+        m_lastRefusal = TransferStart::Refusal::Busy;
         FileLogger::LogMessage(
             FileLogger::Warning, QT_TRANSLATE_NOOP("FileLogger", "正在传输记录，拒绝新的%1请求"),
             LogText(upload ? QT_TRANSLATE_NOOP("FileLogger", "上传") : QT_TRANSLATE_NOOP("FileLogger", "下载")));
@@ -167,13 +167,13 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
     copy.BuildIndex();
     const int n = copy.LocalValue(RecordKey::NumOfBoards, 0).toInt();
     if (n <= 0 || n > LocalRecordStore::kMaxCards) {
-        m_lastRefusal = StartRefusal::NoCards;
+        m_lastRefusal = TransferStart::Refusal::NoCards;
         FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "记录%1的采集卡数量%2无效，无法传输"),
                                Record::logName(copy.RecordValue(RecordKey::Name).toUInt()), n);
         return false;
     }
     if (upload && !enoughSpace(copy, n)) {
-        m_lastRefusal = StartRefusal::NoSpace;
+        m_lastRefusal = TransferStart::Refusal::NoSpace;
         return false;
     }
     const QString device = LocalRecordStore::deviceFolderName(m_units.system.deviceInfo());
@@ -278,7 +278,7 @@ bool UpDownLoadAssist::startTransport(const RecordEx& record, const QString& add
         dataShort = dataShort || channel->dataFileShort();
     }
     if (failed) {
-        m_lastRefusal = dataShort ? StartRefusal::DataShort : StartRefusal::ChannelsFailed;
+        m_lastRefusal = dataShort ? TransferStart::Refusal::DataShort : TransferStart::Refusal::ChannelsFailed;
         abortStart();
         return false;
     }
@@ -397,7 +397,8 @@ void UpDownLoadAssist::sendStartCommands()
     const quint64 start = m_startNumber;
     m_startAnswers.insert(
         start,
-        StartAnswers{QVector<int>(m_channels.size(), kStartAwaited), int(m_channels.size()), m_method, {}, false, {}});
+        StartAnswers{
+            QVector<int>(m_channels.size(), TransferStart::kAwaited), int(m_channels.size()), m_method, {}, false, {}});
     const ReplyOwner page = m_startOwner;
     const auto owner = [this, start, page](int card) {
         return ReplyOwner(this, [this, start, card, page](const ReplyNotice& n) { onCardStart(start, card, page, n); });
@@ -480,7 +481,7 @@ void UpDownLoadAssist::onCardStart(quint64 start, int card, const ReplyOwner& pa
         takeStartAnswer(start, card, 1);
         break;
     case ReplyOutcome::Cut:
-        takeStartAnswer(start, card, kStartUnanswered);
+        takeStartAnswer(start, card, TransferStart::kUnanswered);
         break;
     case ReplyOutcome::TimedOut:
         // Its answer is owed from now on, and may come at any time: a later start would take it.
@@ -507,7 +508,8 @@ void UpDownLoadAssist::onCardStart(quint64 start, int card, const ReplyOwner& pa
 void UpDownLoadAssist::takeStartAnswer(quint64 start, int card, int answer)
 {
     auto it = m_startAnswers.find(start);
-    if (it == m_startAnswers.end() || card < 0 || card >= it->answers.size() || it->answers[card] != kStartAwaited)
+    if (it == m_startAnswers.end() || card < 0 || card >= it->answers.size()
+        || it->answers[card] != TransferStart::kAwaited)
         return;
     it->answers[card] = answer;
     --it->pending;
@@ -562,8 +564,8 @@ void UpDownLoadAssist::takeStartAnswer(quint64 start, int card, int answer)
     // cards that connected since took it.
     const bool latest = start == m_startNumber && done.seen.isEmpty();
     if (!latest || !done.told.isEmpty()
-        || !(done.stopped || all.contains(1) || all.contains(2) || all.contains(kStartNotConnected)
-             || all.contains(kStartNeverConnected)))
+        || !(done.stopped || all.contains(1) || all.contains(2) || all.contains(TransferStart::kNotConnected)
+             || all.contains(TransferStart::kNeverConnected)))
         return;
     // A stop under way ends with its channels: the report follows once it is over.
     if (m_method != kIdle && m_stopSent)
@@ -576,7 +578,7 @@ void UpDownLoadAssist::logRefusals(uchar method, const QVector<int>& cards, cons
 {
     const bool upload = method == kUpload;
     for (int i = 0; i < cards.size(); ++i) {
-        if (i < told.size() && told.at(i) != kStartAwaited)
+        if (i < told.size() && told.at(i) != TransferStart::kAwaited)
             continue; // logged when the refusal was told
         const char* text = cards.at(i) == 1 ? (upload ? QT_TRANSLATE_NOOP("FileLogger", "启动上传失败，采集卡%1")
                                                       : QT_TRANSLATE_NOOP("FileLogger", "启动下载失败，采集卡%1"))
@@ -607,12 +609,12 @@ void UpDownLoadAssist::checkByConnection(quint64 start, int card, const ReplyNot
 {
     const auto it = m_startAnswers.constFind(start);
     const bool open = start == m_startNumber && m_method != kIdle && it != m_startAnswers.constEnd()
-                   && card < it->answers.size() && it->answers.at(card) == kStartAwaited;
+                   && card < it->answers.size() && it->answers.at(card) == TransferStart::kAwaited;
     if (!open) {
         // A start already over, or a card already told: nothing is left to look at, and its
         // request leaves the table as it was told.
         m_units.desk.settle(notice.seq);
-        takeStartAnswer(start, card, kStartUnanswered);
+        takeStartAnswer(start, card, TransferStart::kUnanswered);
         return;
     }
     m_checks.insert(card, Check{start, notice.seq, notice.cmd});
@@ -640,7 +642,7 @@ void UpDownLoadAssist::endCheck(int card)
     m_units.desk.settle(c.seq);
     if (!connected)
         m_notStarted.insert(card);
-    takeStartAnswer(c.start, card, connected ? 0 : kStartNotConnected);
+    takeStartAnswer(c.start, card, connected ? 0 : TransferStart::kNotConnected);
 }
 
 bool UpDownLoadAssist::notStarted(int card) const
@@ -668,12 +670,14 @@ void UpDownLoadAssist::tellUnconnected(uchar method, const QVector<int>& unconne
     if (it != m_startAnswers.end()) {
         for (int card : unconnected)
             if (card < it->answers.size() && it->answers.at(card) == 0)
-                it->answers[card] = kStartNeverConnected;
+                it->answers[card] = TransferStart::kNeverConnected;
         return;
     }
     QVector<int> cards;
     for (int card = 0; card < int(m_connected.size()); ++card)
-        cards << (!notStarted(card) ? 0 : unconnected.contains(card) ? kStartNeverConnected : kStartNotConnected);
+        cards << (!notStarted(card)            ? 0
+                  : unconnected.contains(card) ? TransferStart::kNeverConnected
+                                               : TransferStart::kNotConnected);
     m_refusedAtIdle.append(qMakePair(method, cards));
 }
 

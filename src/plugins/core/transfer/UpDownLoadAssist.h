@@ -47,8 +47,6 @@ public:
     explicit UpDownLoadAssist(const ProtocolUnits& units, QObject* parent = nullptr);
     ~UpDownLoadAssist() override;
 
-    // Why the last start was refused before anything was asked of the instrument (TransferStart.h).
-    using StartRefusal = TransferStart::Refusal;
     // False, with a log line, when a transfer runs already, the record has no card or the
     // channels could not be set up; lastStartRefusal() says which. `owner` is told what became
     // of each card's start request (ReplyOwner.h).
@@ -67,7 +65,8 @@ public:
     // What the last upload beside a complete local copy did to that copy.
     enum class LocalCopy { Untouched, Replaced, Kept };
     LocalCopy lastLocalCopy() const { return m_localCopy; }
-    StartRefusal lastStartRefusal() const { return m_lastRefusal; }
+    // Why the last start was refused before anything was asked of the instrument (TransferStart.h).
+    TransferStart::Refusal lastStartRefusal() const { return m_lastRefusal; }
     // Start answers name no card and no press: while answers to an earlier start of an upload (or
     // of a download) are still owed, their wait run out, a new start of that kind is held, since
     // it would take them for its own. Held until they came, the link fell, or kStartHoldWaits
@@ -87,12 +86,6 @@ public:
     // reason, as the log says it; empty when nothing was found beyond the failure itself.
     LogText failureReason() const { return m_failureReason; }
 
-    // What a card answered to its start, as TransferStart.h names it.
-    static constexpr int kStartUnanswered = TransferStart::kUnanswered;
-    static constexpr int kStartAwaited = TransferStart::kAwaited;
-    static constexpr int kStartNotConnected = TransferStart::kNotConnected;
-    static constexpr int kStartNeverConnected = TransferStart::kNeverConnected;
-
     // Under the record lock: the coordinator's copy of the running (or last) transfer's record.
     RecordEx currentRecord() const;
 
@@ -105,7 +98,7 @@ signals:
     void singal_StopTransport();
     void Transport_Result(int result);
     // Once per start (`method` 5 upload, 6 download), card 1 first: at a card's refusal, which
-    // stopped the cards that accepted, with the cards not heard from yet as kStartAwaited; or,
+    // stopped the cards that accepted, with the cards not heard from yet as TransferStart::kAwaited; or,
     // once every card has answered or run out of time, when a card whose answer was late or in
     // doubt did not connect. Never for a start older than the last one.
     void StartRefused(uchar method, QVector<int> answers);
@@ -190,7 +183,7 @@ private:
     QMultiEventLoop m_waitLoop;
     bool m_useOldDownloadName = false;
     ReplyOwner m_startOwner; // of the start requests of the transfer being started
-    StartRefusal m_lastRefusal = StartRefusal::None;
+    TransferStart::Refusal m_lastRefusal = TransferStart::Refusal::None;
     LogText m_failureReason;
     quint64 m_spaceNeeded = 0;
     qint64 m_spaceFree = -1;

@@ -577,8 +577,8 @@ private slots:
             const auto settled = LocalRecordStore::settleLeftoverReplacements("KL01");
             QCOMPARE(settled.size(), 1);
             QCOMPARE(settled.at(0).id, kId);
-            QCOMPARE(settled.at(0).what, newInPlace ? LocalRecordStore::Leftover::OldCopyRemoved
-                                                    : LocalRecordStore::Leftover::CopyRestored);
+            QCOMPARE(settled.at(0).what,
+                     newInPlace ? LocalLeftover::Settled::OldCopyRemoved : LocalLeftover::Settled::CopyRestored);
             QVERIFY(!QFileInfo::exists(leftover));
             QCOMPARE(QFileInfo(folder + "/1700000000_0.wdd").size(), newInPlace ? 7 : 100);
             QVERIFY(QDir(QFileInfo(folder).dir().filePath(".replaced-x")).removeRecursively());
@@ -588,7 +588,7 @@ private slots:
         QVERIFY(LocalRecordStore::prepareStaging("KL01", fresh));
         QVERIFY(!QFileInfo::exists(leftover));
         QCOMPARE(QFileInfo(folder + "/1700000000_0.wdd").size(), newInPlace ? 7 : 100);
-        QCOMPARE(LocalRecordStore::settleLeftoverReplacement("KL01", kId), LocalRecordStore::Leftover::None);
+        QCOMPARE(LocalRecordStore::settleLeftoverReplacement("KL01", kId), LocalLeftover::Settled::None);
         makeSizedFile(LocalRecordStore::stagingFolderPath("KL01", kId) + "/1700000000_0.wdd", 9);
         QVERIFY(QDir().mkpath(leftover + "/x"));
         QVERIFY(LocalRecordStore::replaceWithStaging("KL01", kId));

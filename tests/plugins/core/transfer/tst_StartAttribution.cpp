@@ -4,8 +4,8 @@
 #include <QtTest>
 
 namespace {
-constexpr int kNone = UpDownLoadAssist::kStartUnanswered;
-constexpr int kNotConnected = UpDownLoadAssist::kStartNotConnected;
+constexpr int kNone = TransferStart::kUnanswered;
+constexpr int kNotConnected = TransferStart::kNotConnected;
 } // namespace
 
 // Each row: what each card was credited, in the order the requests went out, whether each card

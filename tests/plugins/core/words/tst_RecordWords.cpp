@@ -50,7 +50,7 @@ private slots:
         ReplyNotice n;
         n.outcome = outcome;
         n.reply = reply;
-        const RecordCheck::Doubt clearing(RecordCheck::Change::ClearAll, 0);
+        const RecordDoubt clearing(RecordDoubt::Change::ClearAll, 0);
         n.finding = outcome == ReplyOutcome::CheckLost ? RecordCheck::unknown(clearing)
                                                        : RecordCheck::judge(clearing, QList<RecordEx>());
         const RecordWords::Told told = RecordWords::clearAll(n);

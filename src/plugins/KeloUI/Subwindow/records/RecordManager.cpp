@@ -719,7 +719,7 @@ bool RecordManager::refusedWhileOpen(uchar cmd, const QString& title)
 
 void RecordManager::on_ptn_Delete_clicked()
 {
-    if (refusedWhileOpen(uchar(Msg_Cmd::DeleteRecordInfo), RecordWords::title(RecordCheck::Change::Delete)))
+    if (refusedWhileOpen(uchar(Msg_Cmd::DeleteRecordInfo), RecordWords::title(RecordDoubt::Change::Delete)))
         return;
     // The rows the person highlighted, named as the table shows them, whatever the record list
     // behind the table holds now (a drop during a search empties it while the rows stay).
@@ -774,7 +774,7 @@ void RecordManager::sendNextDelete()
 void RecordManager::deleteAnswered(int result)
 {
     // Shown in the interface's language, logged as written.
-    const LogText told = RecordWords::answered(RecordCheck::Change::Delete, result);
+    const LogText told = RecordWords::answered(RecordDoubt::Change::Delete, result);
     QString text = told.translated();
     if (!told.isEmpty())
         FileLogger::LogMessage(result == 0 ? FileLogger::Info : FileLogger::Error, told);
@@ -812,7 +812,7 @@ void RecordManager::slot_DeleteAllRecordSuccess(bool result)
 
 void RecordManager::on_ptn_changenote_clicked()
 {
-    if (refusedWhileOpen(uchar(Msg_Cmd::ChangeRecordNote), RecordWords::title(RecordCheck::Change::Remark)))
+    if (refusedWhileOpen(uchar(Msg_Cmd::ChangeRecordNote), RecordWords::title(RecordDoubt::Change::Remark)))
         return;
     const quint32 name = recordName(m_current);
     if (name == 0) {
@@ -845,7 +845,7 @@ void RecordManager::noteAnswered(int result)
 {
     RecordAssist::instance()->SeachRecord();
     // Shown in the interface's language, logged as written.
-    const LogText told = RecordWords::answered(RecordCheck::Change::Remark, result);
+    const LogText told = RecordWords::answered(RecordDoubt::Change::Remark, result);
     if (!told.isEmpty())
         FileLogger::LogMessage(result == 0 ? FileLogger::Info : FileLogger::Error, told);
     ui->lab_status->setText(told.translated());
@@ -876,7 +876,7 @@ void RecordManager::onRecordChangeMalformed(const ReplyNotice& notice)
 {
     // An answer that came for this change and says nothing readable: the list fetched now says
     // what the instrument did, and its finding is the one word of it. Meanwhile the line says so.
-    const RecordCheck::Doubt d = RecordCheck::ofRequest(notice.cmd, notice.request);
+    const RecordDoubt d = RecordCheck::ofRequest(notice.cmd, notice.request);
     // The log keeps the line as written; the person reads it in the interface's language.
     QString text = RecordWords::malformed(d.change).arg(RecordText::name(d.name)).translated();
     FileLogger::LogMessage(FileLogger::Warning, RecordWords::malformed(d.change).arg(Record::logName(d.name)));
@@ -904,9 +904,9 @@ void RecordManager::onReplyTimedOut(uchar type, uchar cmd)
         return;
     }
     if (records && Msg_Cmd(cmd) == Msg_Cmd::DeleteRecordInfo)
-        title = RecordWords::title(RecordCheck::Change::Delete);
+        title = RecordWords::title(RecordDoubt::Change::Delete);
     else if (records && Msg_Cmd(cmd) == Msg_Cmd::ChangeRecordNote)
-        title = RecordWords::title(RecordCheck::Change::Remark);
+        title = RecordWords::title(RecordDoubt::Change::Remark);
     else
         return;
     // Not yet a failure: the list fetched now, or its own late answer, tells how it went.
@@ -928,9 +928,9 @@ void RecordManager::onLateReply(const ReplyNotice& n)
     const quint8 cmd = n.cmd;
     if (n.result() < 0 || (Msg_Cmd(cmd) != Msg_Cmd::DeleteRecordInfo && Msg_Cmd(cmd) != Msg_Cmd::ChangeRecordNote))
         return;
-    const RecordCheck::Doubt asked = RecordCheck::ofRequest(cmd, n.request);
+    const RecordDoubt asked = RecordCheck::ofRequest(cmd, n.request);
     const bool done = n.result() == 0;
-    if (done && asked.change == RecordCheck::Change::Delete)
+    if (done && asked.change == RecordDoubt::Change::Delete)
         RecordAssist::instance()->recordsGone({asked.name});
     const QString title = RecordWords::title(asked.change);
     const QString text = RecordWords::late(asked.change, done).arg(RecordText::name(asked.name)).translated();
