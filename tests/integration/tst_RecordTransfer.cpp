@@ -102,6 +102,7 @@ private slots:
         QVERIFY(m_pm->SendCmd(Msg_Type::System, Msg_Cmd::DeviceInfo, Target_Dev::Device));
         QVERIFY(waitCount(info, 1));
         m_assist = std::make_unique<UpDownLoadAssist>(m_pm->units());
+        // Also the channels' time-out, which some tests shorten.
         TestTime::scaleTransferClocks(*m_pm, *m_assist);
         m_assist->setHeartbeatTimingForTest(TestTime::ms(50), TestTime::ms(UpDownLoadAssist::kHeartbeatTimeoutMs));
         m_folder = LocalRecordStore::recordFolderPath(QStringLiteral("KELO-SIM01"), kName);
@@ -1419,7 +1420,6 @@ private slots:
         // their connecting, its requests leave, and its answers are still owed once it has ended
         // (its channels' end wait is shorter than that).
         TcpTransportThread::setTimeoutForTest(TestTime::ms(400));
-        const auto usualTimeout = qScopeGuard([] { TcpTransportThread::setTimeoutForTest(0); });
         m_pm->setReplyWaitForTest(TestTime::ms(300));
         QVERIFY(m_sim->setKindFault(QStringLiteral("late:4:1:%1").arg(TestTime::ms(1800))));
         QSignalSpy held(m_assist.get(), &UpDownLoadAssist::StartHoldChanged);

@@ -10,11 +10,12 @@
 
 // What becomes of a request that waits for its answer, told to whoever sent it.
 //
-// Every request that waits in ProtocolManager's table of open requests (OpenRequests.h) may
-// carry its owner from the moment it is sent: a context object and a function. The owner is told
-// in the thread of the protocol (the GUI thread), after the frame that decided it has been parsed
-// and the table is whole again, and never once its context object is gone. A kind has one request
-// open at a time, so every answer of it is that request's own:
+// Every request that waits in the reply desk's table of open requests (ReplyDesk.h,
+// OpenRequests.h), the control link's or the extension link's, may carry its owner from the
+// moment it is sent: a context object and a function. The owner is told in the thread of the
+// protocol (the GUI thread), after the frame that decided it has been parsed and the table is
+// whole again, and never once its context object is gone. A kind has one request open at a
+// time, so every answer of it is that request's own:
 //
 //   InTime     its answer came while it waited; `reply` is that answer's payload.
 //   TimedOut   no answer in its wait. A question (a list, a description) is done then, and so is

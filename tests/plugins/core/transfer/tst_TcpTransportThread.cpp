@@ -380,7 +380,6 @@ private slots:
             const QByteArray b = blockOf(card.at(int(n)));
             QCOMPARE(fingerprints.at(int(n)), UploadProof::fingerprint(b.constData(), b.size()));
         }
-        TcpTransportThread::setTimeoutForTest(TestTime::ms(TcpTransportThread::kTimeoutMs));
     }
 
 private:
