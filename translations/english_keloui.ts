@@ -4617,7 +4617,7 @@ Select a valid record and try again.</translation>
     </message>
     <message>
         <source>采集时长</source>
-        <translation>Length</translation>
+        <translation>Duration</translation>
     </message>
     <message>
         <source>文件大小</source>

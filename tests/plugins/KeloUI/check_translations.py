@@ -2,7 +2,8 @@
 """Fails when a user-interface text of the code, the forms or the QML views has no finished
 English translation, or when a translation drops or invents a placeholder (%1, %p) of its source,
 or puts a count straight before "records" (a count of one would read "1 records"), or writes the
-empty mark of a value as "- -" rather than "--".
+empty mark of a value as "- -" rather than "--", or gives a record's name, number, start or
+duration another English name on one page than on the others.
 Translations of texts the code no longer has are listed; scripts/update-translations drops them.
 
 It also fails when a log line that the status panel shows cannot be shown in English: a Chinese
@@ -28,6 +29,14 @@ PLACEHOLDER = re.compile(r'%(?:\d+|p|n|L\d+)')
 COUNTED_RECORDS = re.compile(r'%\d+\s+(?:\w+\s+)?records\b')
 # One form per kind of value: the empty mark is "--", not "- -".
 SPACED_EMPTY_MARK = re.compile(r'-\s+-')
+# Names a person meets on every page that lists records: one English name each, whatever unit or
+# colon follows it ("Duration", "Duration (s)", "Duration:").
+ONE_NAME = {'记录名', '记录编号', '开始时间', '采集时长'}
+NAME_TAIL = re.compile(r'\s*(?:\([^()]*\))?\s*[:：]?\s*$')
+
+
+def bare_name(text):
+    return NAME_TAIL.sub('', text or '', count=1)
 
 
 def placeholders(text):
@@ -170,6 +179,7 @@ def main():
         root = ET.parse(copy).getroot()
 
     missing, stale, broken = [], [], []
+    names = {}  # a name of ONE_NAME to its English names, each with where it is given
     for context in root.iter('context'):
         name = context.findtext('name')
         for message in context.iter('message'):
@@ -190,11 +200,18 @@ def main():
                     broken.append('%s -> %r' % (where, form))
             if SPACED_EMPTY_MARK.search(source) or any(SPACED_EMPTY_MARK.search(f) for f in forms):
                 broken.append('%s -> %r: not the one form of its value' % (where, forms))
+            if bare_name(source) in ONE_NAME:
+                names.setdefault(bare_name(source), {}).setdefault(bare_name(forms[0]), []).append(name)
+    for source, english in sorted(names.items()):
+        if len(english) > 1:
+            broken.append('%r: one name on every page, here %s' % (
+                source, '; '.join('%r in %s' % (e, ', '.join(sorted(set(c)))) for e, c in sorted(english.items()))))
 
     for title, items in (('texts without a finished English translation', missing),
                          ('translations of texts the code no longer has', stale),
                          ('translations whose placeholders differ from their source, that count '
-                          'records as "1 records", or that write a value in another form than its one',
+                          'records as "1 records", or that write a value or its name in another form '
+                          'than its one',
                           broken)):
         if items:
             print('%d %s (%s):' % (len(items), title, ts_file))

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -185,6 +187,33 @@ RecordManager::~RecordManager()
 void RecordManager::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    shareBodyWidth();
+}
+
+void RecordManager::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    shareBodyWidth();
+}
+
+void RecordManager::fitColumns()
+{
+    m_columns->fit();
+    shareBodyWidth();
+}
+
+void RecordManager::shareBodyWidth()
+{
+    // Every column in view where the page has the room: the list takes the width its columns
+    // need beyond its usual share, and the detail panel keeps what its values need, wrapped.
+    if (!isVisible())
+        return;
+    QBoxLayout* body = ui->horizontalLayout_body;
+    const int chrome = ui->groupBox_list->width() - ui->tabel_Device->width();
+    const int room = body->geometry().width() - body->spacing() - ui->groupBox_detail->minimumSizeHint().width();
+    const int least = std::max(0, std::min(m_columns->leastWidth() + chrome, room));
+    if (ui->groupBox_list->minimumWidth() != least)
+        ui->groupBox_list->setMinimumWidth(least);
 }
 
 bool RecordManager::eventFilter(QObject* watched, QEvent* event)
@@ -254,7 +283,7 @@ void RecordManager::InitTableHeader()
     if (m_model->rowCount() > 0)
         showRows(m_shown);
     else
-        m_columns->fit();
+        fitColumns();
 }
 
 void RecordManager::slot_RecordListReady()
@@ -335,7 +364,7 @@ void RecordManager::showRows(const QList<RecordEx>& list)
         put(r.RecordValue(RecordKey::Remark).toString());
     }
 
-    m_columns->fit();
+    fitColumns();
     if (matched >= 0) {
         ui->tabel_Device->selectRow(matched);
     } else {
@@ -806,7 +835,7 @@ void RecordManager::slot_DeleteAllRecordSuccess(bool result)
     }
     m_selection->clearSelection();
     m_model->removeRows(0, m_model->rowCount());
-    m_columns->fit();
+    fitColumns();
     FileLogger::LogMessage(FileLogger::Info, QT_TRANSLATE_NOOP("FileLogger", "数据清空成功"));
 }
 

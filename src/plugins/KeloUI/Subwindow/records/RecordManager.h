@@ -74,6 +74,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -89,6 +90,9 @@ private:
     void InitTableHeader();
     // Lays the records out in the table's columns, the one shown before selected again.
     void showRows(const QList<RecordEx>& list);
+    // The columns sized to what they show, and the list given the width they need.
+    void fitColumns();
+    void shareBodyWidth();
     void UpdateButtonState();
     void SetUploadButtons();
     void SetDownloadButtons();

@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolTip>
 
@@ -76,6 +77,21 @@ void ColumnFit::fit()
         m_least[c] = m_shortenable.contains(c) ? label[c] : std::max(cells, label[c]);
     }
     spread();
+}
+
+int ColumnFit::leastWidth() const
+{
+    const QHeaderView* header = m_table->horizontalHeader();
+    int width = 2 * m_table->frameWidth();
+    if (!m_table->verticalHeader()->isHidden())
+        width += m_table->verticalHeader()->sizeHint().width();
+    if (m_table->verticalScrollBar()->isVisible())
+        width += m_table->verticalScrollBar()->width();
+    for (int c = 0; c < header->count() && c < m_content.size(); ++c) {
+        if (!header->isSectionHidden(c))
+            width += m_shortenable.isEmpty() ? m_content[c] : m_least.value(c);
+    }
+    return width;
 }
 
 void ColumnFit::spread()

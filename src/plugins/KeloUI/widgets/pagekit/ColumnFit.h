@@ -26,6 +26,10 @@ public:
     // After the rows or the columns changed.
     void fit();
 
+    // The table's width at which every column is in view, each that narrows at its least (as of
+    // the last fit), with the row numbers, the frame and a vertical scroll bar shown.
+    int leastWidth() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

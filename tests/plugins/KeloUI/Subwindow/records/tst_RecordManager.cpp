@@ -13,10 +13,12 @@
 #include <RecordText.h>
 #include <RunStatus.h>
 #include <StandardMessageBox.h>
+#include <StyleSheetLoader.h>
 #include <TcpConnect.h>
 #include <TcpTransportThread.h>
 #include <TestTime.h>
 #include <TransferHandler.h>
+#include <UiFonts.h>
 #include <UpDownLoadAssist.h>
 
 #include <QHeaderView>
@@ -212,6 +214,9 @@ private slots:
         qRegisterMetaType<SystemState>();
         ConfigSetting::instance();
         pm()->link()->setReconnectInterval(TestTime::ms(100));
+        // Measured in the fonts and the theme the program shows, as the main window sets them up.
+        UiFonts::installSubstitutes();
+        UiTest::stageThemes(*m_app);
     }
     void init()
     {
@@ -286,8 +291,8 @@ private slots:
         // Its headers are wider: the sort arrow's room gives way before a column leaves the view.
         QTest::newRow("English, sorted by the remark, on a 1366 px screen: every column in view")
             << true << true
-            << QStringList{"Record name", "Start time", "Length", "Size",   "Bits",   "Bandwidth", "Rate",
-                           "Usable",      "Band 1",     "Band 2", "Band 3", "Band 4", "Remark"}
+            << QStringList{"Record name", "Start time", "Duration", "Size",   "Bits",   "Bandwidth", "Rate",
+                           "Usable",      "Band 1",     "Band 2",   "Band 3", "Band 4", "Remark"}
             << "Bandwidth:\nSample rate:" << true << kPageWidthAt1366 << true;
     }
     void tableColumnsFollowTheCapabilities()
@@ -342,6 +347,7 @@ private slots:
                      QString(caption).replace(QRegularExpression("[^\n]+"), "--"));
         if (width == 0)
             return;
+        StyleSheetLoader::apply(&page, QStringLiteral("silvery.css"));
         page.resize(width, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
