@@ -1,5 +1,6 @@
 #include "InstrumentAddress.h"
 
+#include <QHostAddress>
 #include <QRegExp>
 #include <QStringList>
 
@@ -20,4 +21,28 @@ QString InstrumentAddress::normalised(const QString& text)
     for (QString& part : parts)
         part = QString::number(part.toInt(nullptr, 10));
     return parts.join(QLatin1Char('.'));
+}
+
+bool InstrumentAddress::forLink(QString& ipText, const QString& portText, QString* host, quint16* port)
+{
+    // Blanks around the address are the file's or the field's, not the address's.
+    const QString typed = ipText.trimmed();
+    if (isValid(typed)) {
+        ipText = normalised(typed);
+    } else {
+        // Digits and dots that are not four decimal parts would reach the socket layer's reader,
+        // which takes "0010.1.1.1" as octal 8.1.1.1 and "1.2.3" as 1.2.0.3: a wrong instrument
+        // with no error. Host names and IPv6 go on as they are.
+        static const QRegExp dotted(QStringLiteral("[0-9.]+"));
+        if (dotted.exactMatch(typed))
+            return false;
+    }
+    QHostAddress address;
+    bool numberOk = false;
+    const uint number = portText.toUInt(&numberOk);
+    if (!address.setAddress(ipText) || !numberOk || number == 0 || number > 65535)
+        return false;
+    *host = address.toString();
+    *port = quint16(number);
+    return true;
 }

@@ -15,8 +15,6 @@
 #include "TcpConnect.h"
 #include "ntpserver.h"
 
-#include <QHostAddress>
-
 #include <utility>
 
 LinkLifecycle* LinkLifecycle::instance()
@@ -60,15 +58,10 @@ bool LinkLifecycle::connectConfigured()
     ConfigSetting* config = ConfigSetting::instance();
     QString ipText = config->GetInit(ConfigKey::NetworkIp).toString();
     const QString portText = config->GetInit(ConfigKey::NetworkPort).toString();
-    // As the person types it: "127.000.000.010" is 127.0.0.10, not an octal 127.0.0.8; blanks
-    // around it are the file's, not the address's. Anything else goes to the socket layer as it is.
-    const QString typed = ipText.trimmed();
-    if (InstrumentAddress::isValid(typed))
-        ipText = InstrumentAddress::normalised(typed);
-    QHostAddress address;
-    bool portOk = false;
-    const uint port = portText.toUInt(&portOk);
-    m_addressRefused = !address.setAddress(ipText) || !portOk || port == 0 || port > 65535;
+    // As the person types it: "127.000.000.010" is 127.0.0.10, not an octal 127.0.0.8.
+    QString host;
+    quint16 port = 0;
+    m_addressRefused = !InstrumentAddress::forLink(ipText, portText, &host, &port);
     if (m_addressRefused) {
         FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "配置的设备地址无效：%1:%2"), ipText,
                                portText);
@@ -76,7 +69,7 @@ bool LinkLifecycle::connectConfigured()
     }
     // Stored in the decimal form the link uses, so a later reconnection goes to the same place.
     config->SetInit(ConfigKey::NetworkIp, ipText);
-    m_units.link.connectTo(address.toString(), quint16(port));
+    m_units.link.connectTo(host, port);
     return true;
 }
 

@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
-#include <QHostAddress>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,23 +73,6 @@ QString megahertzNumber(uint hertz)
 QString megahertzText(uint hertz)
 {
     return QStringLiteral("%1 MHz").arg(megahertzNumber(hertz));
-}
-
-// The control address from its texts: a host address with decimal parts ("010.001.001.001" is
-// 10.1.1.1, where the socket layer would read the leading zero as octal) and a port of 1 to
-// 65535. `ipText` becomes the decimal form; false when either text is no such value.
-bool controlAddress(QString& ipText, const QString& portText, QString* host, quint16* port)
-{
-    if (InstrumentAddress::isValid(ipText))
-        ipText = InstrumentAddress::normalised(ipText);
-    QHostAddress address;
-    bool numberOk = false;
-    const uint number = portText.toUInt(&numberOk);
-    if (!address.setAddress(ipText) || !numberOk || number == 0 || number > 65535)
-        return false;
-    *host = address.toString();
-    *port = quint16(number);
-    return true;
 }
 } // namespace
 
@@ -234,7 +216,7 @@ void SystemSet2::on_pbn_connect_clicked()
         QString ipText = ui->lineEdit_IP->text();
         QString host;
         quint16 port = 0;
-        if (!controlAddress(ipText, ui->lineEdit_Port->text(), &host, &port)) {
+        if (!InstrumentAddress::forLink(ipText, ui->lineEdit_Port->text(), &host, &port)) {
             showAddressError();
             ui->pbn_connect->setEnabled(true);
             return;
@@ -337,7 +319,7 @@ void SystemSet2::slot_ChangeConnectIP()
     QString ipText = setting(ConfigKey::NetworkIp).toString();
     QString host;
     quint16 port = 0;
-    if (!controlAddress(ipText, setting(ConfigKey::NetworkPort).toString(), &host, &port)) {
+    if (!InstrumentAddress::forLink(ipText, setting(ConfigKey::NetworkPort).toString(), &host, &port)) {
         showAddressError();
         return;
     }

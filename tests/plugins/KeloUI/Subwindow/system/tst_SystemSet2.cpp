@@ -312,16 +312,25 @@ private slots:
 
     void bootScreenReconnectRefusesABadPort_data()
     {
+        QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("port");
-        QTest::newRow("port above 65535, not cut to 16 bits") << "70000";
-        QTest::newRow("port no number") << "50a0";
+        QTest::newRow("port above 65535, not cut to 16 bits") << QString() << "70000";
+        QTest::newRow("port no number") << QString() << "50a0";
+        // The socket layer would read these as 127.0.0.1: the same instrument by chance, a wrong
+        // one with other digits.
+        QTest::newRow("four digits read as octal") << "0177.0.0.1" << QString();
+        QTest::newRow("short form") << "127.1" << QString();
     }
     void bootScreenReconnectRefusesABadPort()
     {
+        QFETCH(QString, ip);
         QFETCH(QString, port);
         auto page = connectedPage();
         QVERIFY(page);
-        c->SetInit(ConfigKey::NetworkPort, port);
+        if (!ip.isEmpty())
+            c->SetInit(ConfigKey::NetworkIp, ip);
+        if (!port.isEmpty())
+            c->SetInit(ConfigKey::NetworkPort, port);
         UiTest::DialogRecorder dialogs;
         QueuedSignalSpy log(FileLogger::instance(), &FileLogger::MessageLogged);
         QSignalSpy link(pm(), &ProtocolManager::NetSuccess);
