@@ -239,6 +239,31 @@ private slots:
             QCOMPARE(m_assist->Records.at(i).RecordValue("Bandwidth").toUInt(), m_records->records().at(i).bandwidth);
     }
 
+    // The search asks for two of its periods; an answer past the pages' reply wait but within
+    // them is taken. The product's clocks, unscaled: nothing here shortens them.
+    void slowAnswerWithinTheSearchIsTaken_data()
+    {
+        QTest::addColumn<QStringList>("kinds"); // type:cmd of the answers sent late
+        QTest::addColumn<bool>("bandwidths");
+        QTest::newRow("the list") << QStringList{"2:1"} << false;
+        // Nothing is asked again while a bandwidth is owed: both answers are the first asks'.
+        QTest::newRow("a record's bandwidth and information") << QStringList{"6:2", "2:3"} << true;
+    }
+    void slowAnswerWithinTheSearchIsTaken()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(bool, bandwidths);
+        m_records->seed(1);
+        DeviceCapabilities::setEnabled(DevConfigFeature::Bandwidth, bandwidths);
+        for (const QString& kind : kinds)
+            QVERIFY(m_sim->setKindFault(
+                QStringLiteral("late:%1:%2").arg(kind).arg(ProtocolManager::kReplyWaitMs * 11 / 10)));
+        QVERIFY(search());
+        QCOMPARE(m_assist->Records.size(), 1);
+        QCOMPARE(m_assist->Records.at(0).RecordValue("Bandwidth").toUInt(),
+                 bandwidths ? m_records->records().at(0).bandwidth : 0u);
+    }
+
     void failedQueryEmptiesTheList()
     {
         m_records->seed(3);
