@@ -2793,16 +2793,20 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Updating the record information file failed (%1)</translation>
     </message>
     <message>
-        <source>数据文件只有 %1 字节，应有 %2 字节，无法下载</source>
-        <translation>the data file holds only %1 bytes of its %2; cannot download</translation>
+        <source>数据文件只有 %1，应有 %2，缺 %3，无法下载</source>
+        <translation>the data file holds only %1 of %2, %3 short; cannot download</translation>
     </message>
     <message>
         <source>读取数据文件失败（%1），数据块 %2 未发送</source>
         <translation>reading the data file failed (%1); block %2 not sent</translation>
     </message>
     <message>
-        <source>数据文件只有 %1 字节，数据块 %2 不完整，未发送</source>
-        <translation>the data file holds only %1 bytes; block %2 is incomplete and was not sent</translation>
+        <source>数据文件只有 %1，数据块 %2 不完整，未发送</source>
+        <translation>the data file holds only %1; block %2 is incomplete and was not sent</translation>
+    </message>
+    <message>
+        <source>%1（%2 字节）</source>
+        <translation>%1 (%2 bytes)</translation>
     </message>
     <message>
         <source>读写数据文件失败（%1）</source>

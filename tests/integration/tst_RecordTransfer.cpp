@@ -1072,9 +1072,11 @@ private slots:
         QCOMPARE(info.getSectionValue("Card1", "DownloadNum").toUInt(), whole);
         QCOMPARE(info.getSectionValue("Card1", "DownloadSize").toLongLong(), whole * kBlockBytes);
         QCOMPARE(info.getSectionValue("Card0", "DownloadNum").toUInt(), blocks);
-        QVERIFY(logText().contains(
-            QStringLiteral("传输通道 2 数据文件只有 %1 字节，数据块 %2 不完整，未发送").arg(held).arg(whole)));
-        QVERIFY(m_assist->failureReason().toString().startsWith(QStringLiteral("采集卡2：数据文件只有")));
+        // Told in the one form of a size, as the pages give it.
+        const QString why =
+            QStringLiteral("数据文件只有 %1 MB，数据块 %2 不完整，未发送").arg(held / (1024 * 1024)).arg(whole);
+        QVERIFY(logText().contains(QStringLiteral("传输通道 2 ") + why));
+        QCOMPARE(m_assist->failureReason().toString(), QStringLiteral("采集卡2：") + why);
     }
 
     void reuploadBesideACompleteCopy_data()
@@ -1506,7 +1508,8 @@ private slots:
         // A byte short, as a crash or a full disk leaves a file: nothing it lacks may go out.
         QTest::newRow("download of data files a byte short")
             << false << "127.0.0.1"
-            << QStringLiteral("数据文件只有 %1 字节，应有 %2 字节，无法下载，").arg(kCardBytes - 1).arg(kCardBytes)
+            << QStringLiteral("数据文件只有 40.000 MB（%1 字节），应有 40 MB，缺 1 Byte，无法下载，")
+                   .arg(kCardBytes - 1)
             << kCardBytes - 1 << qint64(-1);
         // A record of 120 MiB into a folder with 100 MiB free: refused before any channel is made.
         QTest::newRow("upload larger than the free space")

@@ -9,6 +9,7 @@
 #include "MsgHeader.h"
 #include "NetSocket.h"
 #include "RecordEx.h"
+#include "SizeText.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -35,6 +36,21 @@ constexpr Msg_Cmd kRequestBlockCmd = Msg_Cmd(2);
 constexpr int kQueueWaitMs = 20;
 
 std::atomic<int> s_timeoutMs{TcpTransportThread::kTimeoutMs};
+
+// A size as every page gives it, which is what a person reads of an end.
+LogText sizeText(quint64 bytes)
+{
+    return LogText::verbatim(SizeText::amount(bytes, SizeText::Unit::Byte));
+}
+
+// The same in the log, with the exact count where that form rounds it.
+LogText exactSizeText(quint64 bytes)
+{
+    const QString size = SizeText::amount(bytes, SizeText::Unit::Byte);
+    if (!size.contains(QLatin1Char('.')))
+        return LogText::verbatim(size);
+    return LogText(QT_TRANSLATE_NOOP("FileLogger", "%1（%2 字节）")).arg(size).arg(bytes);
+}
 } // namespace
 
 QString TcpTransportThread::fingerprintFilePath(const QString& dataFile)
@@ -152,11 +168,16 @@ void TcpTransportThread::run()
     }
     m_port.store(m_server->serverPort());
     if (!OpenDataFile()) {
-        if (m_dataShort.load())
-            setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "数据文件只有 %1 字节，应有 %2 字节，无法下载"))
-                             .arg(m_shortFileBytes)
-                             .arg(m_cardBytes));
-        else
+        if (m_dataShort.load()) {
+            const auto why = [this](LogText (*size)(quint64)) {
+                const quint64 held = quint64(m_shortFileBytes);
+                return LogText(QT_TRANSLATE_NOOP("FileLogger", "数据文件只有 %1，应有 %2，缺 %3，无法下载"))
+                    .arg(size(held))
+                    .arg(size(m_cardBytes))
+                    .arg(size(m_cardBytes - held));
+            };
+            setEndReason(why(sizeText), why(exactSizeText));
+        } else
             setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "无法打开数据文件")));
         m_stopped.store(true);
         logEnd(true);
@@ -694,8 +715,10 @@ void TcpTransportThread::giveUpEnd()
     // Still sending beside its answers: the stream's end cannot be read, and no block of the run
     // is proved. A stop is no fault, this is: it is the reason told.
     const LogText why(QT_TRANSLATE_NOOP("FileLogger", "采集卡在等待结束时仍在发送数据"));
-    if (m_stopRequested.load())
+    if (m_stopRequested.load()) {
         m_endReason = why;
+        m_endLogged = LogText();
+    }
     setEndReason(why);
     m_proof.end(UploadProof::End::Overdue);
     StopChannel();
@@ -1033,10 +1056,14 @@ bool TcpTransportThread::failShortData(quint32 n)
         setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "读取数据文件失败（%1），数据块 %2 未发送"))
                          .arg(m_worker->errorString())
                          .arg(n));
-    else
-        setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "数据文件只有 %1 字节，数据块 %2 不完整，未发送"))
-                         .arg(quint64(n) * quint64(m_blockBytes) + quint64(held))
-                         .arg(n));
+    else {
+        const auto why = [&](LogText (*size)(quint64)) {
+            return LogText(QT_TRANSLATE_NOOP("FileLogger", "数据文件只有 %1，数据块 %2 不完整，未发送"))
+                .arg(size(quint64(n) * quint64(m_blockBytes) + quint64(held)))
+                .arg(n);
+        };
+        setEndReason(why(sizeText), why(exactSizeText));
+    }
     StopChannel();
     return false;
 }
@@ -1189,17 +1216,21 @@ void TcpTransportThread::slot_StopTransport()
     StopChannel();
 }
 
-void TcpTransportThread::setEndReason(const LogText& reason)
+void TcpTransportThread::setEndReason(const LogText& reason, const LogText& logged)
 {
     // The first cause is the reason; what follows from it is not.
-    if (!m_stopped.load() && m_endReason.isEmpty())
+    if (!m_stopped.load() && m_endReason.isEmpty()) {
         m_endReason = reason;
+        m_endLogged = logged;
+    }
 }
 
 void TcpTransportThread::logEnd(bool fault)
 {
     const bool upload = m_mode == AsyncFileWorker::kUpload;
-    LogText text = LogText(QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 %2")).arg(m_channelId + 1).arg(m_endReason);
+    LogText text = LogText(QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 %2"))
+                       .arg(m_channelId + 1)
+                       .arg(m_endLogged.isEmpty() ? m_endReason : m_endLogged);
     const LogText shortfall = upload ? m_proof.shortfall() : LogText();
     if (!shortfall.isEmpty())
         text = LogText(QT_TRANSLATE_NOOP("FileLogger", "%1；%2")).arg(text).arg(shortfall);

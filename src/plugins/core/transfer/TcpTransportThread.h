@@ -213,7 +213,8 @@ private:
     void giveUpEnd();
     bool owedAnswerComing() const;
     void readUnasked();
-    void setEndReason(const LogText& reason);
+    // `logged`, when given, is the reason as the log keeps it (exact byte counts beside sizes).
+    void setEndReason(const LogText& reason, const LogText& logged = LogText());
     void logEnd(bool fault);
     bool WriteBlock();
     bool SendBlock(uint n);
@@ -287,8 +288,9 @@ private:
     // Upload: the fingerprints of the blocks before the run, or to be made from the data file.
     QVector<UploadProof::Fingerprint> m_diskPrints;
     bool m_rebuildPrints = false;
-    // Why the card ended short of complete, for its one log line.
+    // Why the card ended short of complete, as the person reads it, and for its one log line.
     LogText m_endReason;
+    LogText m_endLogged;
     int m_startWaitMs = 0;
     BlockRequestCutter m_requests;
     qint64 m_startTimeMs = 0;
