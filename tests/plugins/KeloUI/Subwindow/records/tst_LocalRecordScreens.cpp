@@ -5,11 +5,13 @@
 #include <BackupList.h>
 #include <ConfigSetting.h>
 #include <ImportIntroForm.h>
+#include <LocalRecordStore.h>
 #include <ProtocolManager.h>
 #include <RecordImport.h>
 #include <TcpConnect.h>
 #include <TestTime.h>
 #include <UiFonts.h>
+#include <UpDownLoadAssist.h>
 #include <UploadChoose.h>
 #include <WindowPlacement.h>
 
@@ -227,6 +229,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(list));
         list->hide();
         QTRY_VERIFY(!list->windowHandle()->isExposed());
+    }
+
+    // 下载 held while the answers to a download's start are owed: the reason beside it leaves
+    // every button of the list in the window, in every language.
+    void backupListWithTheDownloadHeld()
+    {
+        LocalRecordFiles::StoredRecord s = LocalRecordFiles::copyOf(1700010800, 8, {1, 2, 3, 4}, {4 * kMiB, 4 * kMiB});
+        s.startTime = s.name;
+        QVERIFY(LocalRecordFiles::write(m_app->root() + QStringLiteral("/data/KELO-SIM01/RecordData"), s));
+        RecordEx record;
+        QVERIFY(LocalRecordStore::ParseRecordInformationFromFile(QStringLiteral("KELO-SIM01"), s.name, record));
+        // The start's answers come long after its wait; the hold lasts until they do.
+        ProtocolManager::instance()->setReplyWaitForTest(TestTime::ms(1000));
+        for (Msg_Cmd cmd : {Msg_Cmd::StartDownload, Msg_Cmd::StartDownloadRecordEx})
+            QVERIFY(m_sim->setKindFault(QStringLiteral("late:4:%1:%2").arg(int(cmd)).arg(TestTime::ms(8000))));
+        UpDownLoadAssist* assist = UpDownLoadAssist::instance();
+        QVERIFY(assist->StartDownloadCmdFromUI(record, QStringLiteral("127.0.0.1"), 0));
+        QTRY_VERIFY_WITH_TIMEOUT(assist->startHeld(false) && assist->GetLastMethod() == 1, TestTime::ms(7000));
+        BackupList* list = BackupList::instance();
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(!list->findChild<QPushButton*>(QStringLiteral("pbt_ok"))->isEnabled());
+        QVERIFY(UiTest::hasManyColours(m_shots.capture(list, "backup-list-download-held")));
+        list->hide();
+        m_sim->faults().lateMs.clear();
+        TestTime::scaleLinkClocks(*ProtocolManager::instance());
+        QTRY_VERIFY_WITH_TIMEOUT(!assist->startHeld(false), TestTime::ms(20000));
     }
 
     // Last: without an instrument the PC's copies still name their bands.
