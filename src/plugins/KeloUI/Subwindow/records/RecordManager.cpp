@@ -1355,6 +1355,9 @@ void RecordManager::slot_ChangeState(SystemState state)
     if (state == SystemState::Idle) {
         const SystemState previous = RunStatus::instance()->LastStatus();
         if (previous == SystemState::Uploading || previous == SystemState::Downloading) {
+            // The start it waited for ended with its transfer, answered or not: a hold of the
+            // next start, which its owed answers bring, shows from now on.
+            m_preparing = 0;
             // The list after a download's end shows its record chosen, or none.
             m_endChooses = previous == SystemState::Downloading && m_downName != 0;
             endTransferDisplay();

@@ -18,6 +18,7 @@
 #include <TcpTransportThread.h>
 #include <TestTime.h>
 #include <TransferHandler.h>
+#include <TransferWords.h>
 #include <UiFonts.h>
 #include <UpDownLoadAssist.h>
 
@@ -2036,6 +2037,10 @@ private slots:
         QCOMPARE(status(*page), QStringLiteral("上传完成"));
         QVERIFY(barEnabled(*page));
         QCOMPARE(button(*page, "ptn_Upload")->text(), QStringLiteral("上传"));
+        // Past their wait the answers are owed: the next upload is held meanwhile, and says why.
+        QTRY_VERIFY_WITH_TIMEOUT(UpDownLoadAssist::instance()->startHeld(true), TestTime::ms(15000));
+        QVERIFY(!button(*page, "ptn_Upload")->isEnabled());
+        QCOMPARE(button(*page, "ptn_Upload")->toolTip(), TransferWords::startHeld());
         // The answers that come after change nothing.
         QTRY_VERIFY_WITH_TIMEOUT(!pm()->isOpen(Msg_Type::UploadDownload, Msg_Cmd::StartUpload), TestTime::ms(15000));
         QVERIFY(UiTest::waitQuiet(*m_sim));
