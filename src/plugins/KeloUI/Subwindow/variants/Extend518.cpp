@@ -389,8 +389,8 @@ void Extend518::setStateIdle()
 {
     m_held.releaseAll();
     ui->label_status->setText(ExtendRequests::stateWord(int(SystemState::Idle)));
-    for (QWidget* w : {ui->pushButton_getrecord, ui->pushButton_delete, ui->pushButton_playback,
-                       ui->pushButton_transport, ui->pushButton_stoptp})
+    for (QWidget* w : {ui->pushButton_getrecord, ui->pushButton_delete, ui->pushButton_delete_2,
+                       ui->pushButton_playback, ui->pushButton_transport, ui->pushButton_stoptp})
         w->setEnabled(true);
     ui->groupBox_record->setEnabled(true);
     for (QWidget* w : {static_cast<QWidget*>(ui->lineEdit_recordname), static_cast<QWidget*>(ui->lineEdit_recordtime),
@@ -404,8 +404,9 @@ void Extend518::setStateCollecting()
 {
     m_held.releaseAll();
     ui->label_status->setText(ExtendRequests::stateWord(int(SystemState::Collecting)));
-    for (QWidget* w : {ui->pushButton_getrecord, ui->pushButton_delete, ui->pushButton_playback,
-                       ui->pushButton_transport, ui->pushButton_stoptp})
+    // Deleting all is held as deleting one is: the instrument refuses it while it runs.
+    for (QWidget* w : {ui->pushButton_getrecord, ui->pushButton_delete, ui->pushButton_delete_2,
+                       ui->pushButton_playback, ui->pushButton_transport, ui->pushButton_stoptp})
         w->setEnabled(false);
     ui->groupBox_record->setEnabled(true);
     for (QWidget* w : {static_cast<QWidget*>(ui->lineEdit_recordname), static_cast<QWidget*>(ui->lineEdit_recordtime),
@@ -418,8 +419,8 @@ void Extend518::setStatePlayback()
 {
     m_held.releaseAll();
     ui->label_status->setText(ExtendRequests::stateWord(int(SystemState::Playback)));
-    for (QWidget* w :
-         {ui->pushButton_getrecord, ui->pushButton_delete, ui->pushButton_playback, ui->pushButton_transport})
+    for (QWidget* w : {ui->pushButton_getrecord, ui->pushButton_delete, ui->pushButton_delete_2,
+                       ui->pushButton_playback, ui->pushButton_transport})
         w->setEnabled(false);
     ui->pushButton_stoptp->setEnabled(true);
     ui->groupBox_record->setEnabled(false);
@@ -430,8 +431,8 @@ void Extend518::setStateForwarding()
 {
     m_held.releaseAll();
     ui->label_status->setText(ExtendRequests::stateWord(int(SystemState::Forwarding)));
-    for (QWidget* w :
-         {ui->pushButton_getrecord, ui->pushButton_delete, ui->pushButton_playback, ui->pushButton_transport})
+    for (QWidget* w : {ui->pushButton_getrecord, ui->pushButton_delete, ui->pushButton_delete_2,
+                       ui->pushButton_playback, ui->pushButton_transport})
         w->setEnabled(false);
     ui->pushButton_stoptp->setEnabled(true);
     ui->groupBox_record->setEnabled(false);

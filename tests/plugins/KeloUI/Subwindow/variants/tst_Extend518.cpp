@@ -251,6 +251,7 @@ private slots:
         QCOMPARE(child<QPushButton>(*m_panel, "pushButton_record")->isEnabled(), recordButton);
         const bool busy = mode >= 2 && mode <= 4;
         QCOMPARE(child<QPushButton>(*m_panel, "pushButton_playback")->isEnabled(), !busy);
+        QCOMPARE(child<QPushButton>(*m_panel, "pushButton_delete_2")->isEnabled(), !busy);
         QCOMPARE(child<QPushButton>(*m_panel, "pushButton_stoptp")->isEnabled(), mode != 2);
         QCOMPARE(child<QWidget>(*m_panel, "groupBox_record")->isEnabled(), mode != 3 && mode != 4);
     }
