@@ -177,14 +177,10 @@ void ExtendRequests::answer(COST code, const QByteArray& payload)
         return;
     }
     // A change acts only on its own request's answer: one during its check, or with nothing
-    // open, is logged and left. Too short to read, it says nothing of what the instrument did,
-    // and is checked again; what it says is told by the desk (`answered`).
-    if (t.answer == OpenRequests::Answer::None)
+    // open, is logged and left. Too short to read, it says nothing of what the instrument did:
+    // the desk checks it as its rule says and tells it once (`answered`).
+    if (t.answer == OpenRequests::Answer::None || !whole)
         return;
-    if (!whole) {
-        m_desk.checkAgain(t.request);
-        return;
-    }
     // Shown first, so that the panel stands as the answer says when the person reads it.
     emit shown(ExtendReplyText::shown(code, payload));
 }
@@ -381,9 +377,12 @@ void ExtendRequests::tell(const ReplyNotice& n)
         say(ReplyWords::corrected(n));
         return;
     case ReplyOutcome::Malformed: {
-        // A change's is checked again, and told by what its check shows; a question's is told.
+        // The desk checks a change that the run state or the record list shows, and its check
+        // tells it; any other is told now, once.
         const Row* row = find(n.cmd);
-        if (m_desk.table().ruleOf(n.type, n.cmd).check == OpenRequests::Check::None && !(row && row->several))
+        const OpenRequests::Check check = m_desk.table().ruleOf(n.type, n.cmd).check;
+        if (check != OpenRequests::Check::RunState && check != OpenRequests::Check::RecordList
+            && !(row && row->several))
             incomplete(n.cmd, n.request);
         return;
     }

@@ -93,9 +93,12 @@ private slots:
         QTest::newRow("playback answered short: checked")
             << int(COST_Playback) << QByteArray::fromHex("AAFF00000001") << QStringList{"17:AAFF", "03"}
             << QStringList{"设备应答不完整，已查询设备状态：回放中"} << false;
-        QTest::newRow("pulse setting answered short: waits once more, then unknown")
+        QTest::newRow("pulse setting answered short: told once, unknown")
             << int(COST_SetPulse) << QByteArray::fromHex("00000000000003E80001") << QStringList{"35:00"}
             << QStringList{"对时脉冲设置：设备应答不完整，结果未知"} << false;
+        QTest::newRow("address setting answered short: told once, unknown")
+            << int(COST_SetIp) << QByteArray::fromHex("0A000007FFFFFF000A000001") << QStringList{"24:0A"}
+            << QStringList{"修改IP：设备应答不完整，结果未知"} << false;
     }
     void lostAnswerIsCheckedUntilACheckReadsIt()
     {
