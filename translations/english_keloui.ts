@@ -3177,6 +3177,42 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>The link dropped; the instrument did not confirm:
 %1</translation>
     </message>
+    <message>
+        <source>采集</source>
+        <translation>Collection</translation>
+    </message>
+    <message>
+        <source>回放</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>转发</source>
+        <translation>Forwarding</translation>
+    </message>
+    <message>
+        <source>上传</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Regeneration</translation>
+    </message>
+    <message>
+        <source>连接断开期间%1已结束</source>
+        <translation>%1 ended while the link was down</translation>
+    </message>
+    <message>
+        <source>连接断开期间设备状态已变为%1</source>
+        <translation>While the link was down the instrument changed to: %1</translation>
+    </message>
+    <message>
+        <source>连接已恢复</source>
+        <translation>Connection restored</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -3365,48 +3401,12 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>采集</source>
-        <translation>Collection</translation>
-    </message>
-    <message>
-        <source>回放</source>
-        <translation>Playback</translation>
-    </message>
-    <message>
-        <source>转发</source>
-        <translation>Forwarding</translation>
-    </message>
-    <message>
-        <source>上传</source>
-        <translation>Upload</translation>
-    </message>
-    <message>
-        <source>下载</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>再生</source>
-        <translation>Regeneration</translation>
-    </message>
-    <message>
-        <source>连接断开期间设备状态已变为%1</source>
-        <translation>While the link was down the instrument changed to: %1</translation>
-    </message>
-    <message>
-        <source>连接断开期间%1已结束</source>
-        <translation>%1 ended while the link was down</translation>
-    </message>
-    <message>
         <source>设备未连接：需要设备的功能已停用，正在自动重连（每 %1 秒一次）</source>
         <translation>Not connected: what needs the instrument is off; reconnecting every %1 s</translation>
     </message>
     <message>
         <source>设备未连接：需要设备的功能已停用。连接已手动断开，请在“系统设置”中按“连接”</source>
         <translation>Not connected: what needs the instrument is off. Disconnected by hand: press Connect under Settings</translation>
-    </message>
-    <message>
-        <source>连接已恢复</source>
-        <translation>Connection restored</translation>
     </message>
     <message>
         <source>设备已空闲（运行在询问期间已结束），是否退出?</source>

@@ -30,7 +30,6 @@
 #include <LinkWords.h>
 #include <ProtocolManager.h>
 #include <ReceiverDataTransportManager.h>
-#include <RecordAssist.h>
 #include <RunStatus.h>
 #include <RunWords.h>
 #include <TcpConnect.h>
@@ -600,7 +599,6 @@ void MainWindow::ConnectServices()
     // A link closed by hand and connected again retries from then on.
     connect(protocol, &ProtocolManager::ConnectFailed, this, [this] { ShowOfflineNotice(); });
     connect(protocol, &ProtocolManager::HeartBeatMsgEx, this, &MainWindow::slot_HeartBeatMsgEx);
-    connect(RecordAssist::instance(), &RecordAssist::RecordListReady, this, [this] { RecordListSinceDrop = true; });
     // The sequence after connecting and the link's health are the lifecycle's: the bar shows them.
     LinkLifecycle* lifecycle = LinkLifecycle::instance();
     connect(lifecycle, &LinkLifecycle::healthChanged, this, [this](LinkLifecycle::Health health) {
@@ -614,6 +612,9 @@ void MainWindow::ConnectServices()
     connect(lifecycle, &LinkLifecycle::registrationRefused, this,
             [this] { ui->label_SystemStatus->setText(tr("设备未接受心跳注册")); });
     connect(lifecycle, &LinkLifecycle::requestsCut, this, &MainWindow::NoteUnconfirmed);
+    connect(lifecycle, &LinkLifecycle::changedDuringDrop, this, [](const QString& title, const QString& text) {
+        MessageDialog::ShowMessage(title, text, int(MessageDialog::MessageType::Warning));
+    });
     connect(protocol, &ProtocolManager::ErrorStopMsg, this, &MainWindow::slot_errorstop);
 }
 
@@ -639,13 +640,6 @@ void MainWindow::slot_NetworkConnectState(bool isSuccess)
         return;
     }
     RunTimeTimer.stop();
-    // Only a state the instrument reported can have ended meanwhile; a second drop before the
-    // next report keeps the state of the first.
-    if (LinkLifecycle::instance()->stateKnownAtDrop() && !AwaitingStateAfterDrop) {
-        AwaitingStateAfterDrop = true;
-        StateAtDrop = RunState;
-        RecordListSinceDrop = false;
-    }
     ShowLinkDown();
     // A hung instrument's link is tried again and stays named as hung meanwhile.
     if (LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering)
@@ -763,11 +757,6 @@ void MainWindow::slot_SyncDeviceState(SyncDeviceState value)
     RunTimeTimer.stop();
     ui->label_DurationTime->setEnabled(true);
     const auto state = SystemState(value.State);
-    if (AwaitingStateAfterDrop) {
-        AwaitingStateAfterDrop = false;
-        if (state != StateAtDrop)
-            ReportChangeDuringDrop(StateAtDrop, state);
-    }
     qDebug() << "收到设备状态同步上报";
     ui->label_SystemStatus->setText(tr("同步设备状态成功"));
     // The run's time is RunStatus's, which took this report before: a run that went on across a
@@ -816,50 +805,6 @@ void MainWindow::ShowFault(QLabel* label, bool fault)
 {
     // The label's own sheet outranks the skin's colour for it.
     label->setStyleSheet(fault ? QStringLiteral("color: rgb(230, 20, 20);") : QString());
-}
-
-void MainWindow::ReportChangeDuringDrop(SystemState held, SystemState reported)
-{
-    const char* run = nullptr;
-    switch (held) {
-    case SystemState::Collecting:
-        run = QT_TR_NOOP("采集");
-        break;
-    case SystemState::Playback:
-        run = QT_TR_NOOP("回放");
-        break;
-    case SystemState::Forwarding:
-        run = QT_TR_NOOP("转发");
-        break;
-    case SystemState::Uploading:
-        run = QT_TR_NOOP("上传");
-        break;
-    case SystemState::Downloading:
-        run = QT_TR_NOOP("下载");
-        break;
-    case SystemState::Regenerating:
-        run = QT_TR_NOOP("再生");
-        break;
-    default:
-        break;
-    }
-    const char* state = RunWords::stateSource(reported);
-    const LogText text = run ? LogText("MainWindow", QT_TR_NOOP("连接断开期间%1已结束")).arg(LogText("MainWindow", run))
-                             : LogText("MainWindow", QT_TR_NOOP("连接断开期间设备状态已变为%1"))
-                                   .arg(state ? LogText("RunWords", state) : LogText());
-    // A transfer is this PC's own: its end was told when it ended here, with its reason, and the
-    // record manager fetched the list after it. A second notice would tell it again.
-    const bool transfer = held == SystemState::Uploading || held == SystemState::Downloading;
-    if (transfer && UpDownLoadAssist::instance()->GetLastMethod() == quint8(SystemState::Idle)) {
-        FileLogger::LogMessage(FileLogger::Info, text);
-        return;
-    }
-    FileLogger::LogMessage(FileLogger::Warning, text);
-    // Shown once the link is back: the title says so.
-    MessageDialog::ShowMessage(tr("连接已恢复"), text.translated(), int(MessageDialog::MessageType::Warning));
-    // What ended may have left a record, or removed one; the list from before the drop is stale.
-    if (!ConfigSetting::instance()->isTransponder() && !RecordListSinceDrop)
-        RecordAssist::instance()->SeachRecord();
 }
 
 void MainWindow::slot_HeartBeatMsgEx(const QMemorySetting& msg)

@@ -124,7 +124,6 @@ private:
     void StopCurrentWork();
     // Shows a status-bar text in the colour of a fault, or in the skin's own.
     static void ShowFault(QLabel* label, bool fault);
-    void ReportChangeDuringDrop(SystemState held, SystemState reported);
     // The line above the pages that says, while the link is down, why what needs the instrument
     // is off and whether the link is being retried.
     // The look of a link that is down, whether it never came up or dropped.
@@ -138,12 +137,8 @@ private:
 
     Ui::MainWindow* ui;
     SystemState RunState = SystemState::Idle;
-    // While the link is down the run state is unknown: the status bar says so, and the first
-    // state report after the return is compared with the state held when the link dropped.
+    // While the link is down the run state is unknown: the status bar says so.
     bool LinkDown = false;
-    bool AwaitingStateAfterDrop = false;
-    SystemState StateAtDrop = SystemState::Idle;
-    bool RecordListSinceDrop = false;
     // What the dropped link left unconfirmed, told once with the drop; whether a hang cut it.
     QStringList Unconfirmed;
     bool UnconfirmedByHang = false;

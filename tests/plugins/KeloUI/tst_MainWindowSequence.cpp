@@ -265,6 +265,33 @@ private slots:
         QCOMPARE(m_statusAtState.last(), QStringLiteral("同步设备状态成功"));
     }
 
+    // What the first state report after a drop makes of the run held at the drop.
+    void aChangeAcrossADropIsToldOnce_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<bool>("endedHere"); // this PC's transfer ended here meanwhile
+        QTest::addColumn<bool>("listWanted");
+        QTest::addColumn<int>("change");
+        using D = LinkLifecycle::DropChange;
+        QTest::newRow("the same state") << 2 << 2 << false << true << int(D::None);
+        QTest::newRow("collection ended, no list since") << 2 << 1 << false << true << int(D::ToldListAsked);
+        QTest::newRow("collection ended, a list since") << 2 << 1 << false << false << int(D::Told);
+        QTest::newRow("an upload that ended here") << 5 << 1 << true << true << int(D::Logged);
+        QTest::newRow("an upload ended there, still running here") << 5 << 1 << false << true << int(D::ToldListAsked);
+        QTest::newRow("idle became collecting") << 1 << 2 << true << false << int(D::Told);
+    }
+    void aChangeAcrossADropIsToldOnce()
+    {
+        QFETCH(int, held);
+        QFETCH(int, reported);
+        QFETCH(bool, endedHere);
+        QFETCH(bool, listWanted);
+        QFETCH(int, change);
+        QCOMPARE(int(LinkLifecycle::acrossDrop(SystemState(held), SystemState(reported), endedHere, listWanted)),
+                 change);
+    }
+
     // A run that goes on across a dropped link keeps its clock: the count goes on from where it
     // stood, the drop included, though the instrument reports no elapsed time of its own.
     void aRunThatGoesOnKeepsItsClock_data()

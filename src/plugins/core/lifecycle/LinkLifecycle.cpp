@@ -10,9 +10,11 @@
 #include "ProtocolUnits.h"
 #include "RecordAssist.h"
 #include "RecordCheck.h"
+#include "RunStatus.h"
 #include "RunWords.h"
 #include "SystemMessages.h"
 #include "TcpConnect.h"
+#include "UpDownLoadAssist.h"
 #include "ntpserver.h"
 
 #include <utility>
@@ -99,6 +101,12 @@ void LinkLifecycle::linkChanged(bool up)
         return;
     }
     m_stateKnownAtDrop = m_phase == 3;
+    // Only a state the instrument reported can have ended meanwhile.
+    if (m_stateKnownAtDrop && !m_awaitingStateAfterDrop) {
+        m_awaitingStateAfterDrop = true;
+        m_heldAtDrop = RunStatus::CurrentStatus();
+        m_listSinceDrop = false;
+    }
     m_phase = 0;
     // Closed for missed heartbeats, the link is tried again at once; closed by the person, nothing
     // tries it.
@@ -273,6 +281,7 @@ void LinkLifecycle::settingsFetched()
 
 void LinkLifecycle::recordListReady()
 {
+    m_listSinceDrop = true;
     if (m_step != 2 || m_phase != 1)
         return;
     m_phase = 2;
@@ -281,8 +290,35 @@ void LinkLifecycle::recordListReady()
     queryState();
 }
 
-void LinkLifecycle::stateReport()
+LinkLifecycle::DropChange LinkLifecycle::acrossDrop(SystemState held, SystemState reported, bool transferEndedHere,
+                                                    bool listWanted)
 {
+    if (held == reported)
+        return DropChange::None;
+    // A transfer is this PC's own: its end was told when it ended here, with its reason, and the
+    // record manager fetched the list after it. A second notice would tell it again.
+    const bool transfer = held == SystemState::Uploading || held == SystemState::Downloading;
+    if (transfer && transferEndedHere)
+        return DropChange::Logged;
+    return listWanted ? DropChange::ToldListAsked : DropChange::Told;
+}
+
+void LinkLifecycle::stateReport(const SyncDeviceState& report)
+{
+    if (std::exchange(m_awaitingStateAfterDrop, false)) {
+        const auto reported = SystemState(report.State);
+        const bool endedHere = UpDownLoadAssist::instance()->GetLastMethod() == quint8(SystemState::Idle);
+        const bool listWanted = !ConfigSetting::instance()->isTransponder() && !m_listSinceDrop;
+        const DropChange change = acrossDrop(m_heldAtDrop, reported, endedHere, listWanted);
+        if (change != DropChange::None) {
+            const LogText text = LinkWords::changedDuringDrop(m_heldAtDrop, reported);
+            FileLogger::LogMessage(change == DropChange::Logged ? FileLogger::Info : FileLogger::Warning, text);
+            if (change != DropChange::Logged)
+                emit changedDuringDrop(LinkWords::changedDuringDropTitle(), text.translated());
+            if (change == DropChange::ToldListAsked)
+                m_records.SeachRecord();
+        }
+    }
     // A report the instrument sends on its own during the sequence is shown, but only the answer
     // awaited at its end ends it: taken earlier, it would leave the device information, the
     // configuration and the record list unasked.

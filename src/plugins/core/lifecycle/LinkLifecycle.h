@@ -5,6 +5,7 @@
 #include "DeviceInfo.h"
 #include "HeartMsg.h"
 #include "SyncDeviceState.h"
+#include "SystemState.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -41,6 +42,14 @@ public:
     // Misses in a row that make a link that has answered NotAnswering.
     static constexpr int kMissesNotAnswering = 2;
 
+    // What a run the PC knew of at a drop became, once the first state report after the drop
+    // says: nothing to say (the same state); only logged (this PC's own transfer, whose end was
+    // told as it ended here, `transferEndedHere`); told to the person; told, and the record list
+    // asked for again (`listWanted`: none came since the drop, and the instrument keeps records),
+    // as what ended may have left a record or removed one.
+    enum class DropChange : quint8 { None, Logged, Told, ToldListAsked };
+    static DropChange acrossDrop(SystemState held, SystemState reported, bool transferEndedHere, bool listWanted);
+
     // The process's one, made over the protocol's parts and the record-list service.
     static LinkLifecycle* instance();
     LinkLifecycle(const ProtocolUnits& units, RecordAssist& records, QObject* parent = nullptr);
@@ -76,6 +85,8 @@ signals:
     // The person's requests a drop or a hang left unconfirmed, named; told before the link's
     // fall reaches the face's receivers, once per drop that cut any.
     void requestsCut(const QStringList& requests, bool hung);
+    // A run that ended, or a state that changed, while the link was down: to be shown once.
+    void changedDuringDrop(const QString& title, const QString& text);
 
 private:
     void linkChanged(bool up);
@@ -85,7 +96,7 @@ private:
     void answered(const HeartMsg& msg);
     void deviceInfo(const DeviceInfo& info);
     void settingsFetched();
-    void stateReport();
+    void stateReport(const SyncDeviceState& report);
     void cut(quint8 type, quint8 cmd, const QByteArray& sent);
 
     void setHealth(Health health);
@@ -106,5 +117,10 @@ private:
     uchar m_missed = 0;
     bool m_listFetched = false;
     bool m_stateKnownAtDrop = false;
+    // The run state at the drop, compared with the first report after it; a second drop before
+    // that report keeps the first's.
+    bool m_awaitingStateAfterDrop = false;
+    SystemState m_heldAtDrop = SystemState::Idle;
+    bool m_listSinceDrop = false;
     QStringList m_cut;
 };

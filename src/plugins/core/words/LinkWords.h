@@ -2,6 +2,9 @@
 
 #include "core_global.h"
 
+#include "LogText.h"
+#include "SystemState.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -33,4 +36,9 @@ public:
     // The one message for the requests a drop or a hang cut.
     static QString cutTitle(bool hung);
     static QString cutText(const QStringList& requests, bool hung);
+
+    // Once the link is back: a run the PC knew of at the drop ended meanwhile, or the state
+    // became another (`held` at the drop, `reported` after it). Also the log line.
+    static LogText changedDuringDrop(SystemState held, SystemState reported);
+    static QString changedDuringDropTitle();
 };
