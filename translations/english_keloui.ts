@@ -2980,6 +2980,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>配置的设备地址无效：%1:%2</source>
         <translation>The configured instrument address is not valid: %1:%2</translation>
     </message>
+    <message>
+        <source>未能取得设备配置项，重试间隔逐次加倍，最长 %1 个心跳</source>
+        <translation>Could not get the device configuration; asking again at doubling intervals, at most every %1 heartbeats</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>

@@ -344,6 +344,25 @@ private slots:
         QCOMPARE(text("label_global_status"), QStringLiteral("空闲中"));
     }
 
+    // An answer the PC cannot use is not asked for at every heartbeat: the waits between the
+    // questions double, and the sequence goes on once the answers can be read.
+    void unusableConfigurationIsAskedLessAndLessOften()
+    {
+        QSignalSpy heartbeat(ProtocolManager::instance(), &ProtocolManager::HeartBeatMsg);
+        QSignalSpy state(ProtocolManager::instance(), &ProtocolManager::UpdateDeviceState);
+        QVERIFY(
+            start(QStringLiteral("Kelo"), [](InstrumentSim& sim) { sim.profile().devConfig.faults.cutGetsTo = 1; }));
+        QVERIFY(waitCount(heartbeat, 24, TestTime::ms(20000)));
+        // 1, 2, 4, 8 heartbeats between them: at most six in twenty-four, where every heartbeat
+        // asked before.
+        const int asked = countOf(*m_sim, kDevConfig);
+        QVERIFY2(asked >= 2 && asked <= 6, qPrintable(QString::number(asked)));
+        QVERIFY(state.isEmpty());
+        m_sim->profile().devConfig.faults.cutGetsTo = 0;
+        QVERIFY(waitCount(state, 1, TestTime::ms(20000)));
+        QCOMPARE(text("label_global_status"), QStringLiteral("空闲中"));
+    }
+
     void missDuringTheRecordListAsksForItAgain()
     {
         // A lost list request fails the search after two of these, and the user is told so.

@@ -136,6 +136,7 @@ void DeviceConfigStore::fetch()
 void DeviceConfigStore::fetchFailed(int stage)
 {
     FileLogger::LogMessage(FileLogger::Error, QT_TRANSLATE_NOOP("FileLogger", "获取设备配置项信息错误:%1"), stage);
+    emit settingsNotFetched();
 }
 
 bool DeviceConfigStore::fetchStage(int stage, const QStringList& keys,

@@ -48,6 +48,8 @@ signals:
     // A get nobody owns was answered with these values.
     void valuesUnowned(QStringList values);
     void settingsFetched();
+    // A fetch ended without the settings: an answer that cannot be used, or a get not sent.
+    void settingsNotFetched();
 
 private:
     bool sendConfig(Msg_Cmd kind, const QByteArray& payload, const ReplyOwner& owner);

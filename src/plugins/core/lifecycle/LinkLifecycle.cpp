@@ -41,6 +41,7 @@ LinkLifecycle::LinkLifecycle(const ProtocolUnits& units, RecordAssist& records, 
     connect(&units.system, &SystemMessages::UpdateDeviceInfo, this, &LinkLifecycle::deviceInfo);
     connect(&units.system, &SystemMessages::UpdateDeviceState, this, &LinkLifecycle::stateReport);
     connect(&units.store, &DeviceConfigStore::settingsFetched, this, &LinkLifecycle::settingsFetched);
+    connect(&units.store, &DeviceConfigStore::settingsNotFetched, this, &LinkLifecycle::settingsNotFetched);
     connect(&units.requests, &ControlRequests::ReplyCut, this, &LinkLifecycle::cut);
     connect(&records, &RecordAssist::RecordListReady, this, &LinkLifecycle::recordListReady);
     m_health = link.isConnected() ? Health::Connecting : link.socket()->isRunning() ? Health::Connecting : Health::Lost;
@@ -93,6 +94,8 @@ void LinkLifecycle::linkChanged(bool up)
 {
     const bool hung = m_health == Health::NotAnswering;
     m_answered = false;
+    m_configFailures = 0;
+    m_configWait = 0;
     if (up) {
         m_stateKnownAtDrop = false;
         // A hung instrument takes the next connection too: it stays not answering until it answers.
@@ -206,7 +209,9 @@ void LinkLifecycle::answered(const HeartMsg& msg)
             return;
         }
         // A miss in the middle of the sequence lands here too: the step it was on is asked again.
-        if (m_phase == 1) {
+        if (m_phase == 1 && m_step == 1 && m_configWait > 0) {
+            --m_configWait;
+        } else if (m_phase == 1) {
             quint8 step = m_step;
             askStep(step);
             // A reply handled inside the request may already have moved the sequence on.
@@ -260,8 +265,24 @@ void LinkLifecycle::deviceInfo(const DeviceInfo& info)
     m_units.store.fetch();
 }
 
+void LinkLifecycle::settingsNotFetched()
+{
+    if (m_step != 1 || m_phase != 1)
+        return;
+    // Asked at every heartbeat, an answer the PC cannot use would fill the log for as long as it
+    // lasts; the instrument is still asked, less and less often.
+    if (m_configFailures == 0)
+        FileLogger::LogMessage(FileLogger::Warning,
+                               QT_TRANSLATE_NOOP("FileLogger", "未能取得设备配置项，重试间隔逐次加倍，最长 %1 个心跳"),
+                               kMostConfigurationWait);
+    m_configWait = qMin(kMostConfigurationWait, 1 << qMin(m_configFailures, 5));
+    ++m_configFailures;
+}
+
 void LinkLifecycle::settingsFetched()
 {
+    m_configFailures = 0;
+    m_configWait = 0;
     if (m_step != 1 || m_phase != 1)
         return;
     m_step = 2;

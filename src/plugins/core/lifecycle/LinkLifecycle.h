@@ -41,6 +41,9 @@ public:
     Q_ENUM(Step)
     // Misses in a row that make a link that has answered NotAnswering.
     static constexpr int kMissesNotAnswering = 2;
+    // The configuration items the PC could not get are asked again after 1, 2, 4 ... heartbeats,
+    // at most this many: an answer it cannot use comes again as often as it is asked.
+    static constexpr int kMostConfigurationWait = 32;
 
     // What a run the PC knew of at a drop became, once the first state report after the drop
     // says: nothing to say (the same state); only logged (this PC's own transfer, whose end was
@@ -96,6 +99,7 @@ private:
     void answered(const HeartMsg& msg);
     void deviceInfo(const DeviceInfo& info);
     void settingsFetched();
+    void settingsNotFetched();
     void stateReport(const SyncDeviceState& report);
     void cut(quint8 type, quint8 cmd, const QByteArray& sent);
 
@@ -116,6 +120,10 @@ private:
     quint8 m_phase = 0;
     uchar m_missed = 0;
     bool m_listFetched = false;
+    // Configuration fetches in a row that failed, and the heartbeats still to let pass before
+    // the next.
+    int m_configFailures = 0;
+    int m_configWait = 0;
     bool m_stateKnownAtDrop = false;
     // The run state at the drop, compared with the first report after it; a second drop before
     // that report keeps the first's.
