@@ -3182,6 +3182,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
 %1</translation>
     </message>
     <message>
+        <source>控制链路：设备无应答。本面板经扩展协议单独通信，请求照常发送，设备未应答时按超时告知</source>
+        <translation>Control link: the instrument does not answer. This panel talks over the extension protocol on its own: requests still go out, and one left unanswered is told at its time-out</translation>
+    </message>
+    <message>
         <source>采集</source>
         <translation>Collection</translation>
     </message>
@@ -3505,6 +3509,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>衰减功率：</source>
         <translation>Attenuation:</translation>
     </message>
+    <message>
+        <source>设备未连接</source>
+        <translation>Instrument not connected</translation>
+    </message>
 </context>
 <context>
     <name>ParamConfig</name>
@@ -3671,6 +3679,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
     <message>
         <source>%1未发送</source>
         <translation>%1 not sent</translation>
+    </message>
+    <message>
+        <source>设备无应答，校准在设备恢复应答后可用</source>
+        <translation>The instrument does not answer: calibration is available once it answers again</translation>
     </message>
 </context>
 <context>
@@ -4864,6 +4876,10 @@ Click the record to delete, then try again.</translation>
     <message>
         <source>多选模式下只能删除；修改备注、上传和本地记录管理请切换到单选</source>
         <translation>With several records selected only Delete works; for Edit remark, Upload and Local records, switch to Select one</translation>
+    </message>
+    <message>
+        <source>%p%（设备无应答）</source>
+        <translation>%p% (instrument not answering)</translation>
     </message>
 </context>
 <context>
@@ -6219,6 +6235,10 @@ The local copies of records on this PC are not affected.</translation>
     <message>
         <source>续传时采集卡两次重新发送的上一块数据都与本地保存的不同：本地保存的该采集卡数据从某一块起不可信，其前与采集卡一致的数据已保留，其后的已丢弃并从该处重新上传。</source>
         <translation>On two resumes the card sent the last block again and it differed from the local copy both times: the card&apos;s local data cannot be trusted from some block on. The data before it, which matches the card, was kept; the rest was dropped and is being uploaded again from there.</translation>
+    </message>
+    <message>
+        <source>设备无应答：传输停滞，等待设备恢复应答</source>
+        <translation>The instrument does not answer: the transfer is stalled until it answers again</translation>
     </message>
 </context>
 <context>

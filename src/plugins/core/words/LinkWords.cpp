@@ -27,6 +27,11 @@ QString LinkWords::notAnsweringNotice()
     return tr("设备无应答：需要设备的功能已停用，等待设备恢复应答");
 }
 
+QString LinkWords::ownLinkNote()
+{
+    return tr("控制链路：设备无应答。本面板经扩展协议单独通信，请求照常发送，设备未应答时按超时告知");
+}
+
 QString LinkWords::networkChange()
 {
     return tr("修改设备IP");

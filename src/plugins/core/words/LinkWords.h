@@ -27,6 +27,10 @@ public:
     // Above the pages: why what needs the instrument is off.
     static QString notAnsweringNotice();
 
+    // On a panel that reaches the instrument on a link of its own: the instrument does not
+    // answer on the control link, and the panel's requests still go out.
+    static QString ownLinkNote();
+
     // The person's requests that no unit words itself.
     static QString networkChange();
     static QString selfCheck();

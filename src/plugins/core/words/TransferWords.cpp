@@ -45,6 +45,11 @@ QString TransferWords::running(bool upload)
     return upload ? tr("启动上传成功，上传中...") : tr("启动下载成功，下载中...");
 }
 
+QString TransferWords::stalledByHang()
+{
+    return tr("设备无应答：传输停滞，等待设备恢复应答");
+}
+
 bool TransferWords::refused(const QVector<int>& answers)
 {
     return std::any_of(answers.cbegin(), answers.cend(), TransferStart::isRefusal);

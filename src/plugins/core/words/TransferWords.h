@@ -31,6 +31,9 @@ public:
     static QString timedOut();
     // The start was accepted and the transfer runs.
     static QString running(bool upload);
+    // The instrument stopped answering under a running transfer: nothing is known to move, and
+    // the transfer goes on if it answers again before the transfer's own heartbeat gives up.
+    static QString stalledByHang();
     // A card refused the start (`answers`, TransferStart's codes): the others are stopped.
     static bool refused(const QVector<int>& answers);
     // One message for a start that did not run on every card, naming each card by its answer

@@ -154,6 +154,7 @@ RecordManager::RecordManager(QWidget* parent)
     // A hung instrument: the link may be up, but nothing can be asked of it; the PC's own copies
     // stay within reach.
     connect(LinkLifecycle::instance(), &LinkLifecycle::healthChanged, this, [this](LinkLifecycle::Health health) {
+        showTransferHealth();
         if (health != LinkLifecycle::Health::NotAnswering)
             return;
         ui->widget_control->setEnabled(true);
@@ -629,7 +630,7 @@ void RecordManager::onLinkState(bool up)
         ui->widget_control->setEnabled(false);
         // 刷新 comes back with the state report: until then the word does not ask for it. A
         // transfer the drop cut says the same of the list, with what to do about the transfer.
-        if (m_listFromBeforeDrop
+        if (m_listFromBeforeDrop && !stalled()
             && !shows({TransferWords::endStatus(true, TransferWords::End::LinkLost),
                        TransferWords::endStatus(false, TransferWords::End::LinkLost)}))
             ui->lab_status->setText(reconnectedWords().first());
@@ -646,7 +647,10 @@ void RecordManager::onLinkState(bool up)
     // this line.
     m_statusHeld = false;
     m_listFromBeforeDrop = true;
-    ui->lab_status->setText(tr("设备未连接：列表为断开前的记录，刷新、删除、修改备注和上传在连接恢复后可用"));
+    // A hung instrument's link is closed to be tried again: the transfer still waits for it.
+    ui->lab_status->setText(stalled()
+                                ? TransferWords::stalledByHang()
+                                : tr("设备未连接：列表为断开前的记录，刷新、删除、修改备注和上传在连接恢复后可用"));
 }
 
 void RecordManager::slot_SyncDeviceState(SyncDeviceState state_info)
@@ -1282,7 +1286,39 @@ void RecordManager::slot_Upload_Dwonload_UpdateProgress(int progress, double spe
         ui->progressBar->setValue(progress);
         m_lastProgress = progress;
     }
-    ui->label_speed->setText(speedText(speed));
+    // The cards' speed is their run's so far: while the instrument does not answer it would
+    // read as if they ran.
+    ui->label_speed->setText(stalled() ? RecordText::noValue() : speedText(speed));
+}
+
+bool RecordManager::stalled()
+{
+    const SystemState state = RunStatus::CurrentStatus();
+    return (state == SystemState::Uploading || state == SystemState::Downloading)
+        && LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering;
+}
+
+void RecordManager::showTransferHealth()
+{
+    const SystemState state = RunStatus::CurrentStatus();
+    if (state != SystemState::Uploading && state != SystemState::Downloading)
+        return;
+    if (stalled()) {
+        // The bar keeps what the cards delivered and says why it does not move.
+        ui->label_speed->setText(RecordText::noValue());
+        if (m_lastProgress != -1)
+            ui->progressBar->setFormat(tr("%p%（设备无应答）"));
+        ui->lab_status->setText(TransferWords::stalledByHang());
+        m_stallShown = true;
+        return;
+    }
+    // Answering again: the transfer goes on, and its next figures show how.
+    if (!std::exchange(m_stallShown, false))
+        return;
+    if (m_lastProgress != -1)
+        ui->progressBar->setFormat(QStringLiteral("%p%"));
+    const bool upload = state == SystemState::Uploading;
+    ui->lab_status->setText(upload ? TransferWords::running(true) : downloadNamed(TransferWords::running(false)));
 }
 
 void RecordManager::tellEnd(bool upload)
@@ -1332,6 +1368,7 @@ void RecordManager::prepareTransferDisplay()
     m_endTold = false;
     m_failureWhy.clear();
     ui->label_speed->setText(speedText(0.0));
+    m_stallShown = false;
     // A double click on the start button would stop the transfer with its second click, which
     // lands on the stop button the first one brings.
     m_startClick.start();
@@ -1345,6 +1382,7 @@ bool RecordManager::strayClick() const
 void RecordManager::endTransferDisplay()
 {
     // Nothing moves any more: no speed, and a bar short of the end says it did not finish.
+    m_stallShown = false;
     ui->label_speed->setText(speedText(0.0));
     if (m_lastProgress != 100)
         ui->progressBar->setFormat(tr("%p%（未完成）"));

@@ -145,6 +145,10 @@ private:
     // The progress bar and speed label at the start and at the end of a transfer.
     void prepareTransferDisplay();
     void endTransferDisplay();
+    // A transfer runs while the instrument does not answer: nothing is known to move.
+    static bool stalled();
+    // The transfer's figures as the link's health makes them: stalled, or going on again.
+    void showTransferHealth();
     // A click on the stop button so soon after the start that it is the second of a double click.
     bool strayClick() const;
     void sendNextDelete();
@@ -175,6 +179,8 @@ private:
     quint32 m_downName = 0;
     bool m_endChooses = false;
     int m_lastProgress = 0;
+    // The figures say the transfer is stalled by a hung instrument.
+    bool m_stallShown = false;
     // The upload under way goes beside a complete local copy, which it replaces only when whole.
     bool m_replacingCopy = false;
     QElapsedTimer m_startClick;

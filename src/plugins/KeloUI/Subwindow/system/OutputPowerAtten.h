@@ -37,6 +37,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Every change is sent at once: while the link is down or the instrument does not answer on
+    // it, the controls are off and say why.
+    void showLinkState();
+
     Ui::OutputPowerAtten* ui;
+    bool m_up = false;
+    bool m_hung = false;
     FramelessHelper m_frame{this, FramelessHelper::ToolWindow};
 };

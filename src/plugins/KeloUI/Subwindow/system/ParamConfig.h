@@ -136,7 +136,8 @@ private:
     void spinToSlider(QSpinBox* spin, QSlider* slider, int value);
     void query9009();
     void queryUnanswered();
-    void onLinkState(bool up);
+    // The pages follow the link and whether the instrument answers on it.
+    void showLinkState();
     bool fromOwnSocket(const QHostAddress& sender, quint16 port) const;
 
     Ui::ParamConfig* ui;
@@ -149,5 +150,7 @@ private:
     QList<QWidget*> m_blockList;
     FramelessHelper m_frame{this, FramelessHelper::ToolWindow};
     QTimer* m_queryTimer = nullptr;
+    bool m_up = false;
+    bool m_hung = false;
     bool m_cardAnswered = false; // a card answered a query since the window was made
 };

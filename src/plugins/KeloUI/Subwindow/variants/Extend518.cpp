@@ -12,6 +12,8 @@
 #include <StandardMessageBox.h>
 
 #include <AppPaths.h>
+#include <LinkLifecycle.h>
+#include <LinkWords.h>
 #include <ProtocolManager.h>
 #include <RunStatus.h>
 
@@ -99,6 +101,13 @@ Extend518::Extend518(QWidget* parent)
     connect(ProtocolManager::instance(), &ProtocolManager::InstrumentAddressChanged, this, [this] {
         if (m_thread->isBound())
             bindNow();
+    });
+    // The panel has its own link: an instrument that does not answer on the control link is
+    // named, and nothing here is turned off for it.
+    ui->label_controlLink->setText(LinkWords::ownLinkNote());
+    ui->label_controlLink->setVisible(LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering);
+    connect(LinkLifecycle::instance(), &LinkLifecycle::healthChanged, this, [this](LinkLifecycle::Health health) {
+        ui->label_controlLink->setVisible(health == LinkLifecycle::Health::NotAnswering);
     });
     // One instrument, two ways in: what the control link learns of its run (a page's start, a
     // state report) is the panel's state too.

@@ -4,6 +4,7 @@
 #include <CardDataChannel.h>
 #include <ConfigSetting.h>
 #include <DeviceCapabilities.h>
+#include <LinkLifecycle.h>
 #include <LocalRecordStore.h>
 #include <MessageDialog.h>
 #include <ProtocolManager.h>
@@ -1639,6 +1640,9 @@ private slots:
         // The link to the instrument drops under the upload: that is what is told, with what
         // to do once it is back, not a card's fault.
         QTest::newRow("link drops mid-upload") << "link drop";
+        // The instrument hangs, its cards with it: the figures do not run on, and once it answers
+        // again the upload goes on from where it stood.
+        QTest::newRow("instrument hangs mid-upload") << "hang";
     }
     void failedUploadShowsOneErrorAndNoCompletion()
     {
@@ -1676,6 +1680,34 @@ private slots:
             QVERIFY(UiTest::waitCount(ready, 1));
             QCOMPARE(page->tableModel()->rowCount(), 2);
             QCOMPARE(status(*page), QStringLiteral("上传未完成：已收到的数据保留在本地，检查后再按“上传”从中断处继续"));
+            return;
+        }
+        if (fault == "hang") {
+            CardDataChannel::Faults stall;
+            stall.silentAfterBlocks = 1;
+            m_transfer->cardFaults[1] = stall;
+            m_transfer->cardFaults[2] = stall;
+            // The cards' own time-out would end them before the hang is known.
+            TcpTransportThread::setTimeoutForTest(TestTime::ms(4 * TcpTransportThread::kTimeoutMs));
+            auto* bar = child<QProgressBar>(*page, "progressBar");
+            QTest::mouseClick(button(*page, "ptn_Upload"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 33, TestTime::ms(15000));
+            m_sim->setHung(true);
+            QTRY_VERIFY_WITH_TIMEOUT(LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering,
+                                     TestTime::ms(15000));
+            QSignalSpy ticks(UpDownLoadAssist::instance(), &UpDownLoadAssist::Transport_UpdateProgress);
+            QVERIFY(UiTest::waitCount(ticks, 2));
+            QCOMPARE(child<QLabel>(*page, "label_speed")->text(), RecordText::noValue());
+            QCOMPARE(bar->text(), QStringLiteral("33%（设备无应答）"));
+            QTRY_VERIFY_WITH_TIMEOUT(RunStatus::CurrentStatus() == SystemState::Idle, TestTime::ms(60000));
+            QCOMPARE(dialogTexts().filter("上传已中断").size(), 1);
+            m_transfer->cardFaults.clear();
+            m_sim->setHung(false);
+            QTRY_VERIFY_WITH_TIMEOUT(button(*page, "ptn_Upload")->isEnabled(), TestTime::ms(30000));
+            m_dialogs->answer = 0;
+            QVERIFY(uploadToTheEnd(*page));
+            QCOMPARE(dialogTexts().last(), QStringLiteral("上传结果|上传完成!"));
+            QVERIFY(filesExact(kFirst));
             return;
         }
         if (fault == "cut") {

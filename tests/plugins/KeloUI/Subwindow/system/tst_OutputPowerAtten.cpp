@@ -1,6 +1,8 @@
 #include <UiTestSupport.h>
 
 #include <ConfigSetting.h>
+#include <LinkLifecycle.h>
+#include <LinkWords.h>
 #include <OutputPowerAtten.h>
 #include <ProtocolManager.h>
 #include <TcpConnect.h>
@@ -105,6 +107,17 @@ private slots:
         QVERIFY(!w->isVisible());
         // Closing only hides it: the values stay.
         QCOMPARE(power->value(), 60);
+    }
+
+    void whileTheInstrumentDoesNotAnswerNothingCanBeSent()
+    {
+        auto* power = child<QSpinBox>(OutputPowerAtten::Instance(), "spb_AttenPower");
+        emit LinkLifecycle::instance()->healthChanged(LinkLifecycle::Health::NotAnswering);
+        QVERIFY(!power->isEnabled());
+        QCOMPARE(power->toolTip(), LinkWords::notAnswering());
+        emit LinkLifecycle::instance()->healthChanged(LinkLifecycle::Health::Answering);
+        QVERIFY(power->isEnabled());
+        QCOMPARE(power->toolTip(), QString());
     }
 
     void edgesAndTheTitleBar_data()

@@ -2,6 +2,7 @@
 
 #include <CalibrationCard.h>
 #include <ConfigSetting.h>
+#include <LinkLifecycle.h>
 #include <ParamConfig.h>
 #include <ProtocolManager.h>
 #include <SimBytes.h>
@@ -292,13 +293,17 @@ private slots:
     void whileTheLinkIsDownThePagesAreOffAndSaySo_data()
     {
         QTest::addColumn<bool>("known");
-        QTest::newRow("device known before the drop") << true;
-        QTest::newRow("device not yet known") << false;
+        QTest::addColumn<bool>("hung"); // the link stays up, the instrument does not answer on it
+        QTest::newRow("device known before the drop") << true << false;
+        QTest::newRow("device not yet known") << false << false;
+        QTest::newRow("instrument not answering") << true << true;
     }
     void whileTheLinkIsDownThePagesAreOffAndSaySo()
     {
         QFETCH(bool, known);
+        QFETCH(bool, hung);
         ProtocolManager* pm = ProtocolManager::instance();
+        LinkLifecycle* lifecycle = LinkLifecycle::instance();
         auto* tips = child<QLabel>(*m_window, "lb_Tips");
         if (known) {
             deviceReady();
@@ -306,13 +311,20 @@ private slots:
             child<QPushButton>(*m_window, "pbt_search")->click();
             QVERIFY(received(1));
         }
-        emit pm->NetSuccess(false);
+        if (hung)
+            emit lifecycle->healthChanged(LinkLifecycle::Health::NotAnswering);
+        else
+            emit pm->NetSuccess(false);
         for (const char* name : {"page_9361", "page_9009"})
             QVERIFY2(!child<QWidget>(*m_window, name)->isEnabled(), name);
-        QCOMPARE(tips->text(), QStringLiteral("设备未连接，校准在连接后可用"));
+        QCOMPARE(tips->text(), hung ? QStringLiteral("设备无应答，校准在设备恢复应答后可用")
+                                    : QStringLiteral("设备未连接，校准在连接后可用"));
         // No answer comes on a dropped link: the query no longer holds the sliders back.
         QVERIFY(!ParamConfig::queryPending());
-        emit pm->NetSuccess(true);
+        if (hung)
+            emit lifecycle->healthChanged(LinkLifecycle::Health::Answering);
+        else
+            emit pm->NetSuccess(true);
         for (const char* name : {"page_9361", "page_9009"})
             QVERIFY2(child<QWidget>(*m_window, name)->isEnabled(), name);
         QCOMPARE(tips->text(), known ? QStringLiteral("设备已重新连接") : QStringLiteral("设备未初始化"));

@@ -5,6 +5,7 @@
 #include <ExtProtocolDevice.h>
 #include <Extend518.h>
 #include <InstrumentSim.h>
+#include <LinkLifecycle.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
 #include <RecordHandler.h>
@@ -225,6 +226,20 @@ private slots:
             QCOMPARE(text("label_power_attenuation"), QStringLiteral("60 dB"));
             QCOMPARE(m_dev->power, quint8(60));
         }
+    }
+
+    // The panel has a link of its own: an instrument that does not answer on the control link
+    // is named, and the panel's requests still go out.
+    void theControlLinksWordIsShownAndNothingTurnedOff()
+    {
+        auto* note = child<QLabel>(*m_panel, "label_controlLink");
+        QVERIFY(!note->isVisible());
+        emit LinkLifecycle::instance()->healthChanged(LinkLifecycle::Health::NotAnswering);
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().startsWith(QStringLiteral("控制链路：设备无应答。")));
+        synchronise();
+        emit LinkLifecycle::instance()->healthChanged(LinkLifecycle::Health::Answering);
+        QVERIFY(!note->isVisible());
     }
 
     void stateReports_data()
