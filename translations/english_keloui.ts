@@ -2833,7 +2833,7 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>the instrument did not answer the transfer heartbeat</translation>
     </message>
     <message>
-        <source>采集卡%1：%2</source>
+        <source>采集卡 %1：%2</source>
         <translation>Card %1: %2</translation>
     </message>
     <message>

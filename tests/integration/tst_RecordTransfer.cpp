@@ -619,7 +619,7 @@ private slots:
         QCOMPARE(restarted.count(), 0);
         QVERIFY(hasIncompleteReport(progress));
         QVERIFY2(m_assist->failureReason().toString().contains(
-                     QStringLiteral("采集卡1：续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据未改动")
+                     QStringLiteral("采集卡 1：续传前重新请求的数据块 %1 与本地数据文件中的不同，本地数据未改动")
                          .arg(onDisk - 1)),
                  qPrintable(m_assist->failureReason().toString()));
         QVERIFY(logText().contains(QStringLiteral("再次上传时将重新核对该数据块，续传从数据块 %1 开始").arg(onDisk)));
@@ -909,7 +909,7 @@ private slots:
         // names each, in the person's language, and the system's own words stay in the log.
         const QString why = m_assist->failureReason().toString();
         for (int card = 1; card <= kCards; ++card)
-            QVERIFY2(why.contains(QStringLiteral("采集卡%1：").arg(card)), qPrintable(why));
+            QVERIFY2(why.contains(QStringLiteral("采集卡 %1：").arg(card)), qPrintable(why));
         QVERIFY2(!why.contains(QStringLiteral("File too large")), qPrintable(why));
         QMemorySetting info = storedInformation();
         for (int i = 0; i < kCards; ++i)
@@ -1076,7 +1076,7 @@ private slots:
         const QString why =
             QStringLiteral("数据文件只有 %1 MB，数据块 %2 不完整，未发送").arg(held / (1024 * 1024)).arg(whole);
         QVERIFY(logText().contains(QStringLiteral("传输通道 2 ") + why));
-        QCOMPARE(m_assist->failureReason().toString(), QStringLiteral("采集卡2：") + why);
+        QCOMPARE(m_assist->failureReason().toString(), QStringLiteral("采集卡 2：") + why);
     }
 
     void reuploadBesideACompleteCopy_data()

@@ -244,7 +244,7 @@ private slots:
                                                         "未传完或被停止时，现有副本保持不变、仍可使用。"),
                                              4, {page("是"), page("否")}, 1),
                  1);
-        const LogText reason = LogText(QT_TRANSLATE_NOOP("FileLogger", "采集卡%1：%2"))
+        const LogText reason = LogText(QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1：%2"))
                                    .arg(2)
                                    .arg(LogText(QT_TRANSLATE_NOOP("FileLogger", "采集卡断开")));
         MessageDialog::ShowWord(

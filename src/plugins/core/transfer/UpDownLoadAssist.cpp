@@ -740,7 +740,7 @@ LogText UpDownLoadAssist::cardFault(int card) const
     const TcpTransportThread* channel = m_channels.value(card);
     if (!channel || channel->endReason().isEmpty())
         return LogText();
-    return LogText(QT_TRANSLATE_NOOP("FileLogger", "采集卡%1：%2")).arg(card + 1).arg(channel->endReason());
+    return LogText(QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1：%2")).arg(card + 1).arg(channel->endReason());
 }
 
 void UpDownLoadAssist::slot_thread_statusChanged(uchar channelid, int status, int lastStatus)

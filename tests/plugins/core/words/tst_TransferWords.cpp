@@ -43,9 +43,9 @@ private slots:
         QCOMPARE(TransferWords::endStatus(false, End::Stopped),
                  QStringLiteral("下载已停止：设备上的这条记录不完整，再次下载将从头开始"));
         const TransferWords::Told failed =
-            TransferWords::ended(true, End::Failed, QStringLiteral("采集卡2：采集卡断开"));
+            TransferWords::ended(true, End::Failed, QStringLiteral("采集卡 2：采集卡断开"));
         QCOMPARE(failed.tone, TransferWords::Told::Error);
-        QCOMPARE(failed.text, QStringLiteral("上传数据错误，上传已终止!\n采集卡2：采集卡断开\n"
+        QCOMPARE(failed.text, QStringLiteral("上传数据错误，上传已终止!\n采集卡 2：采集卡断开\n"
                                              "已收到的数据保留在本地，检查后再按“上传”从中断处继续。"));
         // An upload beside a complete copy keeps that copy, not the data received.
         QCOMPARE(TransferWords::ended(true, End::LinkLost, QString(), false).text,

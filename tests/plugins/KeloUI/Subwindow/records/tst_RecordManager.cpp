@@ -1603,7 +1603,7 @@ private slots:
         QVERIFY(uploadToTheEnd(*page));
         // Once, with the reason the card ended for.
         // What to do next goes with it: the blocks received stay for the next upload.
-        QCOMPARE(dialogTexts(), QStringList{"传输错误|上传数据错误，上传已终止!\n采集卡2：采集卡断开\n"
+        QCOMPARE(dialogTexts(), QStringList{"传输错误|上传数据错误，上传已终止!\n采集卡 2：采集卡断开\n"
                                             "已收到的数据保留在本地，检查后再按“上传”从中断处继续。"});
         QCOMPARE(m_dialogs->requests.first().type, 1);
         QCOMPARE(status(*page), QStringLiteral("上传未完成：已收到的数据保留在本地，检查后再按“上传”从中断处继续"));
@@ -1820,7 +1820,7 @@ private slots:
             return;
         }
         // One notice, which says the copy stands; and it does, as it was.
-        QCOMPARE(shown, QStringList{"传输错误|上传数据错误，上传已终止!\n采集卡2：采集卡断开\n记录 " + name
+        QCOMPARE(shown, QStringList{"传输错误|上传数据错误，上传已终止!\n采集卡 2：采集卡断开\n记录 " + name
                                     + " 本地原有的完整副本保持不变，仍可使用。" + told + "\n请检查后重新上传。"});
         QCOMPARE(storedInformation(kFirst).toByteArray(), before.toByteArray());
         for (int card = 0; card < 2; ++card) {
