@@ -4881,6 +4881,10 @@ Click the record to delete, then try again.</translation>
         <source>%p%（设备无应答）</source>
         <translation>%p% (instrument not answering)</translation>
     </message>
+    <message>
+        <source>设备无应答：列表为断开前的记录，设备恢复应答后可刷新</source>
+        <translation>Instrument not answering: the list is the one from before the drop; refresh once it answers again</translation>
+    </message>
 </context>
 <context>
     <name>RecordText</name>

@@ -155,10 +155,8 @@ RecordManager::RecordManager(QWidget* parent)
     // stay within reach.
     connect(LinkLifecycle::instance(), &LinkLifecycle::healthChanged, this, [this](LinkLifecycle::Health health) {
         showTransferHealth();
-        if (health != LinkLifecycle::Health::NotAnswering)
-            return;
-        ui->widget_control->setEnabled(true);
-        setOfflineBar(LinkWords::notAnswering());
+        if (health == LinkLifecycle::Health::NotAnswering)
+            showNotAnswering();
     });
 
     connect(transfer, &UpDownLoadAssist::Transport_UpdateProgress, this,
@@ -627,6 +625,11 @@ void RecordManager::onLinkState(bool up)
     // The link's return alone does not give the bar back: the next state report or refresh does.
     // Until then the instrument's state is unknown, so the local list waits for it too.
     if (up) {
+        // A hung instrument takes the link it is given again and answers nothing on it.
+        if (LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering && !stalled()) {
+            showNotAnswering();
+            return;
+        }
         ui->widget_control->setEnabled(false);
         // 刷新 comes back with the state report: until then the word does not ask for it. A
         // transfer the drop cut says the same of the list, with what to do about the transfer.
@@ -648,9 +651,18 @@ void RecordManager::onLinkState(bool up)
     m_statusHeld = false;
     m_listFromBeforeDrop = true;
     // A hung instrument's link is closed to be tried again: the transfer still waits for it.
-    ui->lab_status->setText(stalled()
-                                ? TransferWords::stalledByHang()
-                                : tr("设备未连接：列表为断开前的记录，刷新、删除、修改备注和上传在连接恢复后可用"));
+    ui->lab_status->setText(stalled() ? TransferWords::stalledByHang() : droppedWord());
+}
+
+void RecordManager::showNotAnswering()
+{
+    ui->widget_control->setEnabled(true);
+    setOfflineBar(LinkWords::notAnswering());
+    // On a link it took again the list is still the one from before the drop, and waits for
+    // an answer rather than for the link.
+    if (m_listFromBeforeDrop && ProtocolManager::instance()->isConnected()
+        && (shows(reconnectedWords()) || shows({droppedWord()})))
+        ui->lab_status->setText(reconnectedWords().at(1));
 }
 
 void RecordManager::slot_SyncDeviceState(SyncDeviceState state_info)
@@ -670,9 +682,15 @@ void RecordManager::showReconnectedWord()
         ui->lab_status->setText(reconnectedWords().last());
 }
 
+QString RecordManager::droppedWord()
+{
+    return tr("设备未连接：列表为断开前的记录，刷新、删除、修改备注和上传在连接恢复后可用");
+}
+
 QStringList RecordManager::reconnectedWords()
 {
     return {tr("设备已重新连接：列表为断开前的记录，同步设备状态后可刷新"),
+            tr("设备无应答：列表为断开前的记录，设备恢复应答后可刷新"),
             tr("设备已重新连接：列表为断开前的记录，按“刷新”取得设备当前的记录")};
 }
 

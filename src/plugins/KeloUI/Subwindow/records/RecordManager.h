@@ -102,9 +102,13 @@ private:
     void setOfflineBar(const QString& reason = QString());
     // Shows the reconnected list's word once 刷新 can be pressed.
     void showReconnectedWord();
+    // Nothing can be asked of a hung instrument; the PC's own copies stay within reach.
+    void showNotAnswering();
     // The words of a list from before the drop on a link that is back: before the state is
     // known, and once 刷新 can be pressed.
     static QStringList reconnectedWords();
+    // The list after a drop, the link down.
+    static QString droppedWord();
     bool shows(const QStringList& words) const;
 
     // This page as the owner of the requests it sends (ReplyOwner.h).

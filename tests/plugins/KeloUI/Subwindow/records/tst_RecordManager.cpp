@@ -1445,6 +1445,29 @@ private slots:
         QCOMPARE(status->text(), QStringLiteral("刷新记录列表成功"));
     }
 
+    // A hung instrument takes the link it is given again and answers nothing on it: the list is
+    // still the one from before, and the PC's own copies stay within reach until it answers.
+    void aHungInstrumentLeavesTheLocalRecordsOpen()
+    {
+        auto page = filledPage();
+        QVERIFY(page);
+        QSignalSpy link(pm(), &ProtocolManager::NetSuccess);
+        m_sim->setHung(true);
+        QVERIFY(UiTest::waitCount(link, 2, TestTime::ms(30000)));
+        QVERIFY(link.last().at(0).toBool());
+        QCOMPARE(LinkLifecycle::instance()->health(), LinkLifecycle::Health::NotAnswering);
+        QVERIFY(barEnabled(*page) && button(*page, "ptn_download")->isEnabled());
+        QVERIFY(!button(*page, "ptn_Refresh")->isEnabled());
+        QCOMPARE(status(*page), QStringLiteral("设备无应答：列表为断开前的记录，设备恢复应答后可刷新"));
+        m_sim->setHung(false);
+        QTRY_VERIFY_WITH_TIMEOUT(LinkLifecycle::instance()->health() == LinkLifecycle::Health::Answering,
+                                 TestTime::ms(30000));
+        QSignalSpy state(pm(), &ProtocolManager::UpdateDeviceState);
+        QVERIFY(pm()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device));
+        QVERIFY(UiTest::waitCount(state, 1));
+        QCOMPARE(status(*page), QStringLiteral("设备已重新连接：列表为断开前的记录，按“刷新”取得设备当前的记录"));
+    }
+
     void aStartWithoutAnInstrumentIsOfflineFromTheFirstVisit()
     {
         UiTest::disconnect();
