@@ -4879,7 +4879,7 @@ Click the record to delete, then try again.</translation>
     </message>
     <message>
         <source>%p%（设备无应答）</source>
-        <translation>%p% (instrument not answering)</translation>
+        <translation>%p% (no answer)</translation>
     </message>
     <message>
         <source>设备无应答：列表为断开前的记录，设备恢复应答后可刷新</source>
