@@ -402,7 +402,8 @@ private slots:
         auto* status = w.findChild<QLabel*>("label_global_status");
         MessageDialog::ShowMessage("提示", "记录已删除", 3);
         QString meanwhile;
-        QTimer::singleShot(300, [&] {
+        // Bound to the window: a check that ends the test early leaves no timer behind to read it.
+        QTimer::singleShot(300, &w, [&] {
             meanwhile = status->text();
             for (QWidget* d : UiTest::visibleWindows("MessageDialog"))
                 d->findChild<QDialogButtonBox*>("buttonBox")->buttons().first()->click();
