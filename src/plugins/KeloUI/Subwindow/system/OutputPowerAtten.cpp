@@ -3,7 +3,6 @@
 
 #include "StyleSheetLoader.h"
 
-#include <LinkLifecycle.h>
 #include <LinkWords.h>
 #include <ProtocolManager.h>
 
@@ -25,24 +24,14 @@ OutputPowerAtten::OutputPowerAtten(QWidget* parent)
     // The window is translucent; the panel behind the controls paints the background.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    ProtocolManager* protocol = ProtocolManager::instance();
-    m_up = protocol->isConnected();
-    m_hung = LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering;
-    connect(protocol, &ProtocolManager::NetSuccess, this, [this](bool up) {
-        m_up = up;
-        showLinkState();
-    });
-    connect(LinkLifecycle::instance(), &LinkLifecycle::healthChanged, this, [this](LinkLifecycle::Health health) {
-        m_hung = health == LinkLifecycle::Health::NotAnswering;
-        showLinkState();
-    });
+    connect(m_reach, &InstrumentReach::changed, this, &OutputPowerAtten::showLinkState);
     showLinkState();
 }
 
 void OutputPowerAtten::showLinkState()
 {
-    const bool usable = m_up && !m_hung;
-    const QString why = usable ? QString() : m_hung ? LinkWords::notAnswering() : tr("设备未连接");
+    const bool usable = m_reach->usable();
+    const QString why = usable ? QString() : m_reach->hung() ? LinkWords::notAnswering() : tr("设备未连接");
     for (QWidget* w : std::initializer_list<QWidget*>{ui->spb_AttenPower, ui->hSlider_AttenPower,
                                                       ui->checkBox_AllChannel, ui->spb_AttenChannel}) {
         w->setEnabled(usable);

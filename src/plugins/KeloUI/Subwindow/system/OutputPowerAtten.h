@@ -2,6 +2,8 @@
 
 #include "keloui_global.h"
 
+#include "InstrumentReach.h"
+
 #include <FramelessHelper.h>
 
 #include <QWidget>
@@ -42,7 +44,6 @@ private:
     void showLinkState();
 
     Ui::OutputPowerAtten* ui;
-    bool m_up = false;
-    bool m_hung = false;
+    InstrumentReach* m_reach = new InstrumentReach(this);
     FramelessHelper m_frame{this, FramelessHelper::ToolWindow};
 };

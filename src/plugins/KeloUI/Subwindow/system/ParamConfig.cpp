@@ -7,7 +7,6 @@
 #include "StyleSheetLoader.h"
 
 #include <ConfigSetting.h>
-#include <LinkLifecycle.h>
 #include <ProtocolManager.h>
 
 #include <QCloseEvent>
@@ -99,9 +98,7 @@ ParamConfig::ParamConfig(QWidget* parent)
     InitUI();
     InitUdpSocket();
     // A start without an instrument is offline from the first frame, as after a drop.
-    m_up = ProtocolManager::instance()->isConnected();
-    m_hung = LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering;
-    if (!m_up || m_hung)
+    if (!m_reach->usable())
         showLinkState();
 }
 
@@ -124,14 +121,7 @@ void ParamConfig::InitUI()
     ProtocolManager* protocol = ProtocolManager::instance();
     connect(protocol, &ProtocolManager::UpdateDeviceInfo, this, &ParamConfig::slot_GetDeviceInfo);
     connect(protocol, &ProtocolManager::GetDeviceSettingsFinished, this, &ParamConfig::slot_GetDeviceSettingsFinished);
-    connect(protocol, &ProtocolManager::NetSuccess, this, [this](bool up) {
-        m_up = up;
-        showLinkState();
-    });
-    connect(LinkLifecycle::instance(), &LinkLifecycle::healthChanged, this, [this](LinkLifecycle::Health health) {
-        m_hung = health == LinkLifecycle::Health::NotAnswering;
-        showLinkState();
-    });
+    connect(m_reach, &InstrumentReach::changed, this, &ParamConfig::showLinkState);
     m_deviceIp = GetDeviceIP();
     ui->lineEdit_boardIP->setText(m_deviceIp);
     ui->lineEdit_boardIP_9009->setText(m_deviceIp);
@@ -281,7 +271,7 @@ void ParamConfig::showLinkState()
 {
     // The card belongs to the instrument the link went to: with the link down, or the instrument
     // not answering on it, nothing on the pages would reach anyone or say so.
-    const bool usable = m_up && !m_hung;
+    const bool usable = m_reach->usable();
     const bool wasUsable = ui->page_9361->isEnabled();
     ui->page_9361->setEnabled(usable);
     ui->page_9009->setEnabled(usable);
@@ -293,7 +283,8 @@ void ParamConfig::showLinkState()
     // A query on its way is not answered now; its time-out would only hide the reason.
     g_queryPending = false;
     m_queryTimer->stop();
-    ui->lb_Tips->setText(m_hung ? tr("设备无应答，校准在设备恢复应答后可用") : tr("设备未连接，校准在连接后可用"));
+    ui->lb_Tips->setText(m_reach->hung() ? tr("设备无应答，校准在设备恢复应答后可用")
+                                         : tr("设备未连接，校准在连接后可用"));
 }
 
 void ParamConfig::slot_GetDeviceSettingsFinished()

@@ -2,6 +2,8 @@
 
 #include "keloui_global.h"
 
+#include "InstrumentReach.h"
+
 #include <FramelessHelper.h>
 
 #include <ConfigParam.h>
@@ -150,7 +152,6 @@ private:
     QList<QWidget*> m_blockList;
     FramelessHelper m_frame{this, FramelessHelper::ToolWindow};
     QTimer* m_queryTimer = nullptr;
-    bool m_up = false;
-    bool m_hung = false;
+    InstrumentReach* m_reach = new InstrumentReach(this);
     bool m_cardAnswered = false; // a card answered a query since the window was made
 };
