@@ -2741,31 +2741,31 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Instrument answer too short [type:%1][command:%2][length:%3/%4]</translation>
     </message>
     <message>
-        <source>启动上传失败，采集卡%1</source>
+        <source>启动上传失败，采集卡 %1</source>
         <translation>Upload could not start: card %1</translation>
     </message>
     <message>
-        <source>启动上传失败，未找到记录，采集卡%1</source>
+        <source>启动上传失败，未找到记录，采集卡 %1</source>
         <translation>Upload could not start: record not found, card %1</translation>
     </message>
     <message>
-        <source>采集卡%1已连接：设备接受了上传启动</source>
+        <source>采集卡 %1 已连接：设备接受了上传启动</source>
         <translation>Card %1 connected: the instrument took the upload start</translation>
     </message>
     <message>
-        <source>采集卡%1未连接：设备未接受上传启动</source>
+        <source>采集卡 %1 未连接：设备未接受上传启动</source>
         <translation>Card %1 did not connect: the instrument did not take the upload start</translation>
     </message>
     <message>
-        <source>启动下载失败，采集卡%1</source>
+        <source>启动下载失败，采集卡 %1</source>
         <translation>Download could not start: card %1</translation>
     </message>
     <message>
-        <source>采集卡%1已连接：设备接受了下载启动</source>
+        <source>采集卡 %1 已连接：设备接受了下载启动</source>
         <translation>Card %1 connected: the instrument took the download start</translation>
     </message>
     <message>
-        <source>采集卡%1未连接：设备未接受下载启动</source>
+        <source>采集卡 %1 未连接：设备未接受下载启动</source>
         <translation>Card %1 did not connect: the instrument did not take the download start</translation>
     </message>
     <message>
@@ -2837,7 +2837,7 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Card %1: %2</translation>
     </message>
     <message>
-        <source>采集卡%1连续两次上传在同一处回退（%2），其数据无法确认</source>
+        <source>采集卡 %1 连续两次上传在同一处回退（%2），其数据无法确认</source>
         <translation>Card %1 rolled back at the same point in two uploads in a row (%2); its data cannot be proved</translation>
     </message>
     <message>
@@ -2857,11 +2857,11 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>The device did not answer after the wait either, outcome unknown [type:%1][command:%2]</translation>
     </message>
     <message>
-        <source>采集卡%1未连接：设备接受了上传启动，采集卡未连接</source>
+        <source>采集卡 %1 未连接：设备接受了上传启动，采集卡未连接</source>
         <translation>Card %1 not connected: the instrument accepted the upload start, the card did not connect</translation>
     </message>
     <message>
-        <source>采集卡%1未连接：设备接受了下载启动，采集卡未连接</source>
+        <source>采集卡 %1 未连接：设备接受了下载启动，采集卡未连接</source>
         <translation>Card %1 not connected: the instrument accepted the download start, the card did not connect</translation>
     </message>
     <message>

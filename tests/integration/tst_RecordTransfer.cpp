@@ -1219,14 +1219,14 @@ private slots:
             << -1 << QStringLiteral("启动上传失败，未找到记录") << QVector<int>{2, kUnknown, kUnknown};
         // -2: cards 1 and 3 accept, card 2 lacks the record.
         QTest::newRow("card 2 alone refuses: the others stop at once")
-            << -2 << QStringLiteral("启动上传失败，未找到记录，采集卡2") << QVector<int>{0, 2, kUnknown};
+            << -2 << QStringLiteral("启动上传失败，未找到记录，采集卡 2") << QVector<int>{0, 2, kUnknown};
         // -3: card 1's answer lost, card 2's refusal after card 3's acceptance, which is
         // credited to card 1: the cards that connected say whose the refusal is.
         QTest::newRow("card 1's answer lost, card 2 refuses after card 3: card 2 named")
-            << -3 << QStringLiteral("启动上传失败，未找到记录，采集卡2") << QVector<int>{0, 2, 0};
+            << -3 << QStringLiteral("启动上传失败，未找到记录，采集卡 2") << QVector<int>{0, 2, 0};
         // -4: a download whose card 2 refuses.
         QTest::newRow("download: card 2 alone refuses, the others stop at once")
-            << -4 << QStringLiteral("启动下载失败，采集卡2") << QVector<int>{0, 1, kUnknown};
+            << -4 << QStringLiteral("启动下载失败，采集卡 2") << QVector<int>{0, 1, kUnknown};
     }
     void refusedStartEndsIdle()
     {
@@ -1393,7 +1393,7 @@ private slots:
             // Its channel gives up on it after the reply wait and a time-out.
             QVERIFY(waitCount(refused, 1, TestTime::ms(20000)));
             QCOMPARE(refused.first().at(1).value<QVector<int>>(), report);
-            QVERIFY(logText().contains(QStringLiteral("采集卡%1未连接：设备未接受%2启动").arg(refusing).arg(kind)));
+            QVERIFY(logText().contains(QStringLiteral("采集卡 %1 未连接：设备未接受%2启动").arg(refusing).arg(kind)));
         }
         QTRY_COMPARE_WITH_TIMEOUT(logText().count(connected), connectedBefore + checked, TestTime::ms(10000));
         // Answers that come after their cards were checked answer nothing.

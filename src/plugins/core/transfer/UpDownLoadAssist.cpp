@@ -580,9 +580,9 @@ void UpDownLoadAssist::logRefusals(uchar method, const QVector<int>& cards, cons
     for (int i = 0; i < cards.size(); ++i) {
         if (i < told.size() && told.at(i) != TransferStart::kAwaited)
             continue; // logged when the refusal was told
-        const char* text = cards.at(i) == 1 ? (upload ? QT_TRANSLATE_NOOP("FileLogger", "启动上传失败，采集卡%1")
-                                                      : QT_TRANSLATE_NOOP("FileLogger", "启动下载失败，采集卡%1"))
-                         : cards.at(i) == 2 ? QT_TRANSLATE_NOOP("FileLogger", "启动上传失败，未找到记录，采集卡%1")
+        const char* text = cards.at(i) == 1 ? (upload ? QT_TRANSLATE_NOOP("FileLogger", "启动上传失败，采集卡 %1")
+                                                      : QT_TRANSLATE_NOOP("FileLogger", "启动下载失败，采集卡 %1"))
+                         : cards.at(i) == 2 ? QT_TRANSLATE_NOOP("FileLogger", "启动上传失败，未找到记录，采集卡 %1")
                                             : nullptr;
         if (text)
             FileLogger::LogMessage(FileLogger::Error, text, i + 1);
@@ -633,10 +633,10 @@ void UpDownLoadAssist::endCheck(int card)
     m_checks.erase(check);
     const bool connected = size_t(card) < m_connected.size() && m_connected[size_t(card)].load();
     const bool upload = Msg_Cmd(c.cmd) == Msg_Cmd::StartUpload;
-    const char* text = connected ? (upload ? QT_TRANSLATE_NOOP("FileLogger", "采集卡%1已连接：设备接受了上传启动")
-                                           : QT_TRANSLATE_NOOP("FileLogger", "采集卡%1已连接：设备接受了下载启动"))
-                                 : (upload ? QT_TRANSLATE_NOOP("FileLogger", "采集卡%1未连接：设备未接受上传启动")
-                                           : QT_TRANSLATE_NOOP("FileLogger", "采集卡%1未连接：设备未接受下载启动"));
+    const char* text = connected ? (upload ? QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1 已连接：设备接受了上传启动")
+                                           : QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1 已连接：设备接受了下载启动"))
+                                 : (upload ? QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1 未连接：设备未接受上传启动")
+                                           : QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1 未连接：设备未接受下载启动"));
     FileLogger::LogMessage(connected ? FileLogger::Info : FileLogger::Error, text, card + 1);
     // The connection answers the card's start.
     m_units.desk.settle(c.seq);
@@ -659,8 +659,8 @@ void UpDownLoadAssist::tellUnconnected(uchar method, const QVector<int>& unconne
     for (int card : unconnected)
         FileLogger::LogMessage(
             FileLogger::Error,
-            upload ? QT_TRANSLATE_NOOP("FileLogger", "采集卡%1未连接：设备接受了上传启动，采集卡未连接")
-                   : QT_TRANSLATE_NOOP("FileLogger", "采集卡%1未连接：设备接受了下载启动，采集卡未连接"),
+            upload ? QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1 未连接：设备接受了上传启动，采集卡未连接")
+                   : QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1 未连接：设备接受了下载启动，采集卡未连接"),
             card + 1);
     // A refusal told the start already; a start with answers still to come tells these cards
     // with them.
@@ -1027,7 +1027,7 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
         for (int i = 0; i < stuck.size(); ++i)
             FileLogger::LogMessage(
                 FileLogger::Error,
-                QT_TRANSLATE_NOOP("FileLogger", "采集卡%1连续两次上传在同一处回退（%2），其数据无法确认"),
+                QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1 连续两次上传在同一处回退（%2），其数据无法确认"),
                 stuck.at(i) + 1, stuckWhy.at(i));
         emit UploadCannotBeProved(stuck, stuckWhy);
     }
