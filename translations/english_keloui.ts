@@ -2513,8 +2513,8 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>writing the data file failed</translation>
     </message>
     <message>
-        <source>收到未请求的数据 %1 字节</source>
-        <translation>received %1 bytes nobody asked for</translation>
+        <source>收到未请求的数据 %1</source>
+        <translation>received %1 nobody asked for</translation>
     </message>
     <message>
         <source>数据块 %1 未按时收全，已断开该采集卡</source>
@@ -2565,8 +2565,8 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>%1; resuming from block %2</translation>
     </message>
     <message>
-        <source>数据块已全部传完（%1 块），共 %2 字节，但记录中该采集卡有 %3 字节</source>
-        <translation>all blocks moved (%1 blocks), %2 bytes, but the record holds %3 bytes for this card</translation>
+        <source>数据块已全部传完（%1 块），共 %2，但记录中该采集卡有 %3</source>
+        <translation>all blocks moved (%1 blocks), %2, but the record holds %3 for this card</translation>
     </message>
     <message>
         <source>未传完</source>
@@ -2705,8 +2705,8 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Transfer channel %1 received %2 bytes of whole blocks nobody asked for; not written to the data file</translation>
     </message>
     <message>
-        <source>收到未请求的数据 %1 字节，不是整块，本次上传的 %2 个数据块无法确认</source>
-        <translation>received %1 bytes nobody asked for, not a whole block; the %2 blocks of this upload cannot be confirmed</translation>
+        <source>收到未请求的数据 %1，不是整块，本次上传的 %2 个数据块无法确认</source>
+        <translation>received %1 nobody asked for, not a whole block; the %2 blocks of this upload cannot be confirmed</translation>
     </message>
     <message>
         <source>数据文件无法读回，本次上传的 %1 个数据块无法确认</source>
@@ -2841,8 +2841,8 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>Card %1 rolled back at the same point in two uploads in a row (%2); its data cannot be proved</translation>
     </message>
     <message>
-        <source>收到未请求的数据 %1 字节，超过 %2 块，本次上传的 %3 个数据块无法确认</source>
-        <translation>Received %1 unrequested bytes, more than %2 blocks; the %3 blocks of this upload cannot be proved</translation>
+        <source>收到未请求的数据 %1，超过 %2 块，本次上传的 %3 个数据块无法确认</source>
+        <translation>received %1 nobody asked for, more than %2 blocks; the %3 blocks of this upload cannot be confirmed</translation>
     </message>
     <message>
         <source>同类请求尚未结束，未发送[类型:%1][指令:%2]</source>

@@ -37,20 +37,6 @@ constexpr int kQueueWaitMs = 20;
 
 std::atomic<int> s_timeoutMs{TcpTransportThread::kTimeoutMs};
 
-// A size as every page gives it, which is what a person reads of an end.
-LogText sizeText(quint64 bytes)
-{
-    return LogText::verbatim(SizeText::amount(bytes, SizeText::Unit::Byte));
-}
-
-// The same in the log, with the exact count where that form rounds it.
-LogText exactSizeText(quint64 bytes)
-{
-    const QString size = SizeText::amount(bytes, SizeText::Unit::Byte);
-    if (!size.contains(QLatin1Char('.')))
-        return LogText::verbatim(size);
-    return LogText(QT_TRANSLATE_NOOP("FileLogger", "%1（%2 字节）")).arg(size).arg(bytes);
-}
 } // namespace
 
 QString TcpTransportThread::fingerprintFilePath(const QString& dataFile)
@@ -176,7 +162,7 @@ void TcpTransportThread::run()
                     .arg(size(m_cardBytes))
                     .arg(size(m_cardBytes - held));
             };
-            setEndReason(why(sizeText), why(exactSizeText));
+            setEndReason(why(SizeText::bytes), why(SizeText::exactBytes));
         } else
             setEndReason(LogText(QT_TRANSLATE_NOOP("FileLogger", "无法打开数据文件")));
         m_stopped.store(true);
@@ -650,7 +636,7 @@ void TcpTransportThread::noteRollBack()
 {
     // A press that ends where the press before it ended, for the same reason, will do so again:
     // the card's data cannot be proved by pressing once more.
-    const LogText why = m_proof.shortfall();
+    const LogText why = m_proof.shortfall(SizeText::bytes);
     const quint64 took = m_proof.taken();
     const bool rolledBack = !why.isEmpty() && m_proof.kept() < took;
     QString mark;
@@ -1062,7 +1048,7 @@ bool TcpTransportThread::failShortData(quint32 n)
                 .arg(size(quint64(n) * quint64(m_blockBytes) + quint64(held)))
                 .arg(n);
         };
-        setEndReason(why(sizeText), why(exactSizeText));
+        setEndReason(why(SizeText::bytes), why(SizeText::exactBytes));
     }
     StopChannel();
     return false;
@@ -1231,7 +1217,7 @@ void TcpTransportThread::logEnd(bool fault)
     LogText text = LogText(QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 %2"))
                        .arg(m_channelId + 1)
                        .arg(m_endLogged.isEmpty() ? m_endReason : m_endLogged);
-    const LogText shortfall = upload ? m_proof.shortfall() : LogText();
+    const LogText shortfall = upload ? m_proof.shortfall(SizeText::exactBytes) : LogText();
     if (!shortfall.isEmpty())
         text = LogText(QT_TRANSLATE_NOOP("FileLogger", "%1；%2")).arg(text).arg(shortfall);
     text = LogText(QT_TRANSLATE_NOOP("FileLogger", "%1，续传从数据块 %2 开始"))
@@ -1253,8 +1239,14 @@ void TcpTransportThread::StopChannel()
     const bool upload = m_mode == AsyncFileWorker::kUpload;
     // Nothing is read here: every way to this stop read the card empty just before it, and a
     // card's close comes after its last byte, which was read as it came.
-    if (upload && m_proof.unaskedBytes() > 0 && m_endReason.isEmpty())
-        m_endReason = LogText(QT_TRANSLATE_NOOP("FileLogger", "收到未请求的数据 %1 字节")).arg(m_proof.unaskedBytes());
+    if (upload && m_proof.unaskedBytes() > 0 && m_endReason.isEmpty()) {
+        const auto why = [this](LogText (*size)(quint64)) {
+            return LogText(QT_TRANSLATE_NOOP("FileLogger", "收到未请求的数据 %1"))
+                .arg(size(quint64(m_proof.unaskedBytes())));
+        };
+        m_endReason = why(SizeText::bytes);
+        m_endLogged = why(SizeText::exactBytes);
+    }
 
     if (m_timeoutTimer)
         m_timeoutTimer->stop();
@@ -1293,13 +1285,17 @@ void TcpTransportThread::StopChannel()
     const quint64 moved = cardValue(upload ? RecordKey::UploadSize : RecordKey::DownloadSize);
     if (moved != m_cardBytes) {
         failed = true;
-        if (m_endReason.isEmpty() && moved >= quint64(m_blockCount) * quint64(m_blockBytes))
-            m_endReason =
-                LogText(QT_TRANSLATE_NOOP("FileLogger",
-                                          "数据块已全部传完（%1 块），共 %2 字节，但记录中该采集卡有 %3 字节"))
+        if (m_endReason.isEmpty() && moved >= quint64(m_blockCount) * quint64(m_blockBytes)) {
+            const auto why = [&](LogText (*size)(quint64)) {
+                return LogText(
+                           QT_TRANSLATE_NOOP("FileLogger", "数据块已全部传完（%1 块），共 %2，但记录中该采集卡有 %3"))
                     .arg(m_blockCount)
-                    .arg(moved)
-                    .arg(m_cardBytes);
+                    .arg(size(moved))
+                    .arg(size(m_cardBytes));
+            };
+            m_endReason = why(SizeText::bytes);
+            m_endLogged = why(SizeText::exactBytes);
+        }
     }
     if (failed && m_endReason.isEmpty())
         m_endReason =

@@ -237,18 +237,17 @@ bool UploadProof::complete() const
     return m_first + kept() >= m_count && !fragment();
 }
 
-LogText UploadProof::shortfall() const
+LogText UploadProof::shortfall(Size size) const
 {
     if (tooMuchUnasked())
-        return LogText(QT_TRANSLATE_NOOP("FileLogger",
-                                         "收到未请求的数据 %1 字节，超过 %2 块，本次上传的 %3 个数据块无法确认"))
-            .arg(m_unasked)
+        return LogText(
+                   QT_TRANSLATE_NOOP("FileLogger", "收到未请求的数据 %1，超过 %2 块，本次上传的 %3 个数据块无法确认"))
+            .arg(size(quint64(m_unasked)))
             .arg(kMaxUnaskedBlocks)
             .arg(m_taken);
     if (fragment())
-        return LogText(QT_TRANSLATE_NOOP("FileLogger",
-                                         "收到未请求的数据 %1 字节，不是整块，本次上传的 %2 个数据块无法确认"))
-            .arg(m_unasked)
+        return LogText(QT_TRANSLATE_NOOP("FileLogger", "收到未请求的数据 %1，不是整块，本次上传的 %2 个数据块无法确认"))
+            .arg(size(quint64(m_unasked)))
             .arg(m_taken);
     const quint64 took = qMin(m_taken, m_limit);
     const quint64 k = kept();

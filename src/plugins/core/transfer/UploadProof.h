@@ -140,8 +140,10 @@ public:
     // The fingerprints of the blocks from `from` up to the last that stays (kUnknown where none
     // was kept), for the next run's disk.
     QVector<Fingerprint> fingerprints(quint64 from) const;
-    // Why blocks of the run do not stay, for the card's log line; empty when every one stays.
-    LogText shortfall() const;
+    // Why blocks of the run do not stay, empty when every one stays; a size in it as `size`
+    // gives it (SizeText::bytes for the person, SizeText::exactBytes for the log).
+    using Size = LogText (*)(quint64 bytes);
+    LogText shortfall(Size size) const;
 
     // The stream has ended with every request answered once, nothing beside the answers and
     // every block in the file: every block stands, whatever the disk holds.

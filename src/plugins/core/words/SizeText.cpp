@@ -34,6 +34,19 @@ QString SizeText::amount(quint64 value, Unit unit)
     return of(scaledValue, unit, 3);
 }
 
+LogText SizeText::bytes(quint64 count)
+{
+    return LogText::verbatim(amount(count, Unit::Byte));
+}
+
+LogText SizeText::exactBytes(quint64 count)
+{
+    const QString size = amount(count, Unit::Byte);
+    if (!size.contains(QLatin1Char('.')))
+        return LogText::verbatim(size);
+    return LogText(QT_TRANSLATE_NOOP("FileLogger", "%1（%2 字节）")).arg(size).arg(count);
+}
+
 QString SizeText::speed(double megabytesPerSecond)
 {
     return QString::number(megabytesPerSecond, 'f', 2) + QStringLiteral(" MB/s");

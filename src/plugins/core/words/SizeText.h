@@ -2,6 +2,8 @@
 
 #include "core_global.h"
 
+#include "LogText.h"
+
 #include <QString>
 
 // Sizes as every page and the log show them: the number, a space, the unit ("1016 MB", "1.168 GB").
@@ -23,6 +25,11 @@ public:
     // decimals. 1024 MB stays "1024 MB"; 1025 MB is "1.001 GB", 1048576 MB "1.000 TB". Bytes
     // or KB that make whole MB are counted as MB: 1 GiB of bytes reads "1024 MB" too.
     static QString amount(quint64 value, Unit unit);
+    // A count of bytes in that form, as a line's argument: what a person reads of it.
+    static LogText bytes(quint64 count);
+    // The same for the log, with the exact count beside a size the form rounds:
+    // "488.281 KB（500000 字节）", "3 MB".
+    static LogText exactBytes(quint64 count);
     // A transfer's speed, in MB/s with two decimals, in every language.
     static QString speed(double megabytesPerSecond);
     // `value` in `unit`, with `decimals` decimals.

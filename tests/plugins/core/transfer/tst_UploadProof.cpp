@@ -1,3 +1,4 @@
+#include <SizeText.h>
 #include <UploadProof.h>
 
 #include <QtTest>
@@ -198,11 +199,11 @@ private slots:
         // Unasked bytes that are not whole blocks: a fragment may have shifted the whole run.
         QTest::newRow("fragment with a block") << ""
                                                << "ab +1000 q3750" << 5 << 0 << false << false << "0/0"
-                                               << "收到未请求的数据 1000 字节，不是整块，本次上传的 2 个数据块无法确认";
+                                               << "收到未请求的数据 1000 Byte，不是整块，本次上传的 2 个数据块无法确认";
         QTest::newRow("fragment before equal blocks, shown at the end")
             << ""
             << "aXYzz +1000 q3750" << 5 << 0 << false << false << "0/0"
-            << "收到未请求的数据 1000 字节";
+            << "收到未请求的数据 1000 Byte，不是整块";
         QTest::newRow("fragment in the quiet wait") << ""
                                                     << "abbc +1000 q3750" << 4 << 0 << false << false << "0/0"
                                                     << "不是整块";
@@ -224,7 +225,12 @@ private slots:
         QTest::newRow("more unasked than the wait takes")
             << ""
             << "abcd +abcdabcdabcdabcdd fail" << 4 << 0 << false << false << "17/17"
-            << "超过 16 块";
+            << "收到未请求的数据 34 MB，超过 16 块，本次上传的 4 个数据块无法确认";
+        // Told in the one form of a size, rounded as the pages round it.
+        QTest::newRow("more unasked than the wait takes, a fragment among it")
+            << ""
+            << "abcd +abcdabcdabcdabcdd +1000 fail" << 4 << 0 << false << false << "17/17"
+            << "收到未请求的数据 34.001 MB，超过 16 块";
         // Whole blocks, every one explained, and a close: still more than the wait takes.
         QTest::newRow("constant samples, more unasked blocks than the wait takes, then a close")
             << ""
@@ -399,9 +405,10 @@ private slots:
         QCOMPARE(int(proof.kept()), kept);
         QCOMPARE(proof.complete(), complete);
         if (why.isEmpty())
-            QCOMPARE(proof.shortfall().toString(), QString());
+            QCOMPARE(proof.shortfall(SizeText::bytes).toString(), QString());
         else
-            QVERIFY2(proof.shortfall().toString().contains(why), qPrintable(proof.shortfall().toString()));
+            QVERIFY2(proof.shortfall(SizeText::bytes).toString().contains(why),
+                     qPrintable(proof.shortfall(SizeText::bytes).toString()));
     }
 
     void fingerprintSeesEveryByte()
