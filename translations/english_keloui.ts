@@ -2984,6 +2984,10 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <source>未能取得设备配置项，重试间隔逐次加倍，最长 %1 个心跳</source>
         <translation>Could not get the device configuration; asking again at doubling intervals, at most every %1 heartbeats</translation>
     </message>
+    <message>
+        <source>设备应答不完整，结果未知[类型:%1][指令:%2][长度:%3]</source>
+        <translation>Incomplete reply, outcome unknown [type:%1][command:%2][length:%3]</translation>
+    </message>
 </context>
 <context>
     <name>FolderOpener</name>

@@ -74,10 +74,11 @@ const ExtendRequests::Row* ExtendRequests::find(quint8 code)
 
 OpenRequests::Rule ExtendRequests::ruleOf(quint8 code, int waitMs)
 {
+    // The panel tells each answer too short to read that no check settles as unknown (`incomplete`).
     const Row* row = find(code);
     if (!row)
-        return OpenRequests::Rule{waitMs, OpenRequests::Check::None, OpenRequests::Check::None, false};
-    return OpenRequests::Rule{waitMs, row->check, row->answers, row->several};
+        return OpenRequests::Rule{waitMs, OpenRequests::Check::None, OpenRequests::Check::None, false, true};
+    return OpenRequests::Rule{waitMs, row->check, row->answers, row->several, true};
 }
 
 QString ExtendRequests::stateWord(int mode)

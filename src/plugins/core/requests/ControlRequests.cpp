@@ -33,31 +33,33 @@ const QList<ControlRequests::Row>& ControlRequests::rows()
         {Msg_Type::RecordedManager, Msg_Cmd::RecordList, Wait::List, Check::None, Check::RecordList},
         {Msg_Type::RecordedManager, Msg_Cmd::FindRecordInfo, Wait::Record, Check::None, Check::None, true},
         {Msg_Type::RecordedManager, Msg_Cmd::FindRecordExInfo, Wait::Record, Check::None, Check::None, true},
-        {Msg_Type::System, Msg_Cmd::SetIP, Wait::Reply, Check::Quiet, Check::None, false, false, true},
-        {Msg_Type::System, Msg_Cmd::SetCustomFreq, Wait::Reply, Check::Quiet},
-        {Msg_Type::System, Msg_Cmd::AutoSetTime, Wait::Reply, Check::Quiet},
-        {Msg_Type::System, Msg_Cmd::SetTime, Wait::Reply, Check::Quiet},
+        {Msg_Type::System, Msg_Cmd::SetIP, Wait::Reply, Check::Quiet, Check::None, false, false, true, true},
+        {Msg_Type::System, Msg_Cmd::SetCustomFreq, Wait::Reply, Check::Quiet, Check::None, false, false, false, true},
+        {Msg_Type::System, Msg_Cmd::AutoSetTime, Wait::Reply, Check::Quiet, Check::None, false, false, false, true},
+        {Msg_Type::System, Msg_Cmd::SetTime, Wait::Reply, Check::Quiet, Check::None, false, false, false, true},
         // It waits the instrument's usual time however short a test makes the others'.
         {Msg_Type::System, Msg_Cmd::DeviceState, Wait::State, Check::Quiet, Check::RunState, false, true},
         // One self-check result per card; the program's own round is told nobody (setRound).
         {Msg_Type::System, Msg_Cmd::DeviceCheck, Wait::Reply, Check::None, Check::None, true, false, true},
         // Neither a get's answer nor a set's names its request: a late one is its own only while
-        // it is open.
+        // it is open. A get that cannot be read failed; a set may have been made.
         {Msg_Type::System, Msg_Cmd::DevConfig, Wait::Config, Check::Quiet},
-        {Msg_Type::System, kConfigWrite, Wait::Config, Check::Quiet, Check::None, false, false, true},
+        {Msg_Type::System, kConfigWrite, Wait::Config, Check::Quiet, Check::None, false, false, true, true},
         // One per card; a card connects only once the instrument took its start.
         {Msg_Type::UploadDownload, Msg_Cmd::StartUpload, Wait::Reply, Check::CardConnection, Check::None, true},
         {Msg_Type::UploadDownload, Msg_Cmd::StartDownload, Wait::Reply, Check::CardConnection, Check::None, true},
         {Msg_Type::UploadDownload, Msg_Cmd::StartDownloadRecordEx, Wait::Reply, Check::CardConnection, Check::None,
          true},
-        {Msg_Type::UploadDownload, Msg_Cmd::StopUpload, Wait::Reply, Check::Quiet, Check::None, true},
-        {Msg_Type::UploadDownload, Msg_Cmd::StopDownload, Wait::Reply, Check::Quiet, Check::None, true},
+        {Msg_Type::UploadDownload, Msg_Cmd::StopUpload, Wait::Reply, Check::Quiet, Check::None, true, false, false,
+         true},
+        {Msg_Type::UploadDownload, Msg_Cmd::StopDownload, Wait::Reply, Check::Quiet, Check::None, true, false, false,
+         true},
         // The transfer heartbeat: a question asked every second.
         {Msg_Type::UploadDownload, Msg_Cmd::UploadingAck, Wait::Reply, Check::None, Check::None, true},
         {Msg_Type::UploadDownload, Msg_Cmd::DownloadingAck, Wait::Reply, Check::None, Check::None, true},
         {Msg_Type::Extend, Msg_Cmd::RecordBandwidth, Wait::Record, Check::None, Check::None, true},
-        {Msg_Type::Extend, Msg_Cmd::FrequencyData, Wait::Reply, Check::Quiet},
-        {Msg_Type::Extend, Msg_Cmd::PowerAmplifier, Wait::Reply, Check::Quiet},
+        {Msg_Type::Extend, Msg_Cmd::FrequencyData, Wait::Reply, Check::Quiet, Check::None, false, false, false, true},
+        {Msg_Type::Extend, Msg_Cmd::PowerAmplifier, Wait::Reply, Check::Quiet, Check::None, false, false, false, true},
     };
     return table;
 }
@@ -108,7 +110,7 @@ OpenRequests::Rule ControlRequests::ruleOf(quint8 type, quint8 cmd) const
     const Row* row = find(type, cmd);
     if (!row)
         return OpenRequests::Rule{waitMs(Wait::Reply), Check::None, Check::None, false};
-    return OpenRequests::Rule{waitMs(row->wait), row->check, row->answers, row->several};
+    return OpenRequests::Rule{waitMs(row->wait), row->check, row->answers, row->several, row->unreadUnknown};
 }
 
 void ControlRequests::setWaitMs(Wait wait, int milliseconds)

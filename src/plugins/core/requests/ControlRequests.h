@@ -52,6 +52,8 @@ public:
         // Sent only at the person's press: one cut by a drop is named to them. The program's own
         // requests (lists, queries, a transfer's stops, whose page tells its end) are not.
         bool person = false;
+        // A change nothing can be asked about: an answer too short to read leaves it unknown.
+        bool unreadUnknown = false;
     };
     // The rows of the table, in the order they are read.
     static const QList<Row>& rows();

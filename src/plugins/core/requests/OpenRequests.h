@@ -51,6 +51,9 @@ public:
         Check check = Check::None;   // what settles one whose wait ran out
         Check answers = Check::None; // the check this kind's answer is (a state query: RunState)
         bool several = false;        // its answers name what they answer: several may be open
+        // An answer too short to read leaves one no check settles unknown (a setting the
+        // instrument may have made), not failed: the person is told so.
+        bool unreadUnknown = false;
     };
     using Rules = std::function<Rule(quint8 type, quint8 cmd)>;
     using Match = std::function<bool(const QByteArray& sent)>;

@@ -80,13 +80,16 @@ ReplyDesk::Taken ReplyDesk::answer(quint8 type, quint8 cmd, const Match& match, 
         if (malformed) {
             // It came for this request and says nothing readable. What a run state or a record
             // list shows says what the instrument did: it is asked, and told once, by that
-            // check; any other kind failed.
-            const Check check = m_open.ruleOf(type, cmd).check;
-            const bool checked = check == Check::RunState || check == Check::RecordList;
+            // check. Any other kind ends here, as its rule says: unknown (a setting the
+            // instrument may have made) or failed. The log says what the person is told.
+            const OpenRequests::Rule rule = m_open.ruleOf(type, cmd);
+            const bool checked = rule.check == Check::RunState || rule.check == Check::RecordList;
             FileLogger::LogMessage(
                 FileLogger::Error,
                 checked ? QT_TRANSLATE_NOOP("FileLogger", "设备应答不完整，正在核对[类型:%1][指令:%2][长度:%3]")
-                        : QT_TRANSLATE_NOOP("FileLogger", "设备应答不完整，请求失败[类型:%1][指令:%2][长度:%3]"),
+                : rule.unreadUnknown
+                    ? QT_TRANSLATE_NOOP("FileLogger", "设备应答不完整，结果未知[类型:%1][指令:%2][长度:%3]")
+                    : QT_TRANSLATE_NOOP("FileLogger", "设备应答不完整，请求失败[类型:%1][指令:%2][长度:%3]"),
                 int(type), wire(type, cmd), m_reply.size());
             if (checked)
                 checkAgain(t.request);

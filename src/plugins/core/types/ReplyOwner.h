@@ -27,7 +27,8 @@
 //   Malformed  an answer too short for its fields came for it (in time or late). A start, a
 //              stop or a record change is then checked (`unreadable`), by the run state or the
 //              record list as after TimedOut, and its check tells what became of it; any other
-//              failed.
+//              ended: unknown where its rule says a short answer leaves it so (a setting the
+//              instrument may have made), else failed.
 //   Settled    after TimedOut (or Malformed), the check's answer came first: what it shows (the
 //              run state, the record list) is in place when the owner is told, and says what
 //              became of it. A record change carries what the list shows of it in `finding`.

@@ -158,6 +158,9 @@ private slots:
         // It came for the start that waits, and says nothing: that start failed, named.
         QTest::newRow("no result byte") << 1 << QByteArray() << "" << 0
                                         << QStringLiteral("设备应答不完整，请求失败[类型:4][指令:1][长度:0]");
+        // A stop answered so may have stopped the card or not: unknown, not failed.
+        QTest::newRow("stop answered with no result byte")
+            << 3 << QByteArray() << "" << 0 << QStringLiteral("设备应答不完整，结果未知[类型:4][指令:3][长度:0]");
         QTest::newRow("command 21") << 21 << QByteArray("\x01", 1) << "" << 0 << QString();
     }
     void replies()

@@ -1,3 +1,5 @@
+#include <LinkTest.h>
+#include <QueuedSignalSpy.h>
 #include <UiTestSupport.h>
 
 #include <CollectHandler.h>
@@ -1033,6 +1035,7 @@ private slots:
         else
             m_dev->faults().shortCodes.insert(quint8(f.at(1).toInt()), f.at(2).toInt());
         m_panel->setReplyTimeout(TestTime::ms(100));
+        QueuedSignalSpy log(FileLogger::instance(), &FileLogger::MessageLogged);
         click(qPrintable(button));
         // Each box in turn, and no other.
         const QStringList texts = message.split('|');
@@ -1046,6 +1049,9 @@ private slots:
         QVERIFY(!boxes().first().text.contains(QStringLiteral("失败")));
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(boxes().at(i).text, texts.at(i));
+        // Nor does the status panel's log line of it.
+        const QStringList errors = LinkTest::logMessages(log, FileLogger::Error);
+        QVERIFY2(errors.filter(QStringLiteral("失败")).isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         // While its kind is open its control is held, with the reason beside it.
         auto* control = child<QPushButton>(*m_panel, qPrintable(button));
         if (texts.size() > 1 && silent) {
