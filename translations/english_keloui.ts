@@ -2493,8 +2493,8 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>cannot open the data file</translation>
     </message>
     <message>
-        <source>传输通道 %1 记录的进度（数据块 %2，%3 字节）超出数据文件的整块（%4 字节），从数据块 %5 续传</source>
-        <translation>Transfer channel %1: the recorded progress (block %2, %3 bytes) is past the whole blocks of the data file (%4 bytes); resuming from block %5</translation>
+        <source>传输通道 %1 记录的进度（数据块 %2，%3）超出数据文件的整块（%4），从数据块 %5 续传</source>
+        <translation>Transfer channel %1: the recorded progress (block %2, %3) is past the whole blocks of the data file (%4); resuming from block %5</translation>
     </message>
     <message>
         <source>传输通道%1启动成功,等待采集卡连接......</source>
@@ -2701,8 +2701,8 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>%1; %2</translation>
     </message>
     <message>
-        <source>传输通道 %1 收到未请求的整块数据 %2 字节，未写入数据文件</source>
-        <translation>Transfer channel %1 received %2 bytes of whole blocks nobody asked for; not written to the data file</translation>
+        <source>传输通道 %1 收到未请求的整块数据 %2，未写入数据文件</source>
+        <translation>Transfer channel %1 received %2 of whole blocks nobody asked for; not written to the data file</translation>
     </message>
     <message>
         <source>收到未请求的数据 %1，不是整块，本次上传的 %2 个数据块无法确认</source>
@@ -2953,8 +2953,8 @@ This software cannot restart the instrument: switch the instrument off and on ag
         <translation>writing the data file failed: the disk is full</translation>
     </message>
     <message>
-        <source>硬盘剩余空间不足：记录%1还需上传 %2 字节，数据保存路径所在磁盘只剩 %3 字节，未上传</source>
-        <translation>Not enough disk space: record %1 still needs %2 bytes to upload and the disk of the data path has only %3 bytes free; nothing was uploaded</translation>
+        <source>硬盘剩余空间不足：记录%1还需上传 %2，数据保存路径所在磁盘只剩 %3，未上传</source>
+        <translation>Not enough disk space: record %1 still needs %2 to upload and the disk of the data path has only %3 free; nothing was uploaded</translation>
     </message>
     <message>
         <source>传输通道 %1 再次核对数据块 %2 仍与本地数据文件中的不同，正在折半核对更早的数据块</source>

@@ -1514,8 +1514,7 @@ private slots:
         // A record of 120 MiB into a folder with 100 MiB free: refused before any channel is made.
         QTest::newRow("upload larger than the free space")
             << true << "127.0.0.1"
-            << "还需上传 125829120 字节，数据保存路径所在磁盘只剩 104857600 字节，未上传" << qint64(-1)
-            << qint64(100 * 1024 * 1024);
+            << "还需上传 120 MB，数据保存路径所在磁盘只剩 100 MB，未上传" << qint64(-1) << qint64(100 * 1024 * 1024);
     }
     void startThatCannotSetUpLeavesEverythingAsItWas()
     {

@@ -182,9 +182,10 @@ void TcpTransportThread::run()
         if (whole != next || size != whole * block) {
             FileLogger::LogMessage(
                 FileLogger::Warning,
-                QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 记录的进度（数据块 %2，%3 字节）超出数据文件的整块（%4 "
-                                                "字节），从数据块 %5 续传"),
-                m_channelId + 1, next, size, m_dataFile->size(), whole);
+                QT_TRANSLATE_NOOP("FileLogger",
+                                  "传输通道 %1 记录的进度（数据块 %2，%3）超出数据文件的整块（%4），从数据块 %5 续传"),
+                m_channelId + 1, next, SizeText::exactBytes(size),
+                SizeText::exactBytes(quint64(qMax<qint64>(0, m_dataFile->size()))), whole);
             next = whole;
         }
     }
@@ -651,8 +652,10 @@ void TcpTransportThread::noteRollBack()
     if (!m_record)
         return;
     const QString section = RecordKey::cardSection(m_channelId);
-    if (!mark.isEmpty() && m_record->getSectionValue(section, LocalRecordStore::rollBackKey()).toString() == mark)
+    if (!mark.isEmpty() && m_record->getSectionValue(section, LocalRecordStore::rollBackKey()).toString() == mark) {
         m_cannotProve = why;
+        m_cannotProveLogged = m_proof.shortfall(SizeText::exactBytes);
+    }
     if (mark.isEmpty())
         m_record->removeSectionKey(section, LocalRecordStore::rollBackKey());
     else
@@ -1309,10 +1312,9 @@ void TcpTransportThread::StopChannel()
     if (failed)
         logEnd(fault);
     else if (unasked)
-        FileLogger::LogMessage(
-            FileLogger::Warning,
-            QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 收到未请求的整块数据 %2 字节，未写入数据文件"),
-            m_channelId + 1, m_proof.unaskedBytes());
+        FileLogger::LogMessage(FileLogger::Warning,
+                               QT_TRANSLATE_NOOP("FileLogger", "传输通道 %1 收到未请求的整块数据 %2，未写入数据文件"),
+                               m_channelId + 1, SizeText::exactBytes(quint64(m_proof.unaskedBytes())));
 
     m_heldBlock.release();
     if (m_queue)

@@ -126,6 +126,8 @@ public:
     // Upload: this run rolled back to where the run before it did, for the same reason; why, for
     // the person (empty otherwise). Read once the channel has ended.
     LogText cannotProve() const { return m_cannotProve; }
+    // The same for the log, with the exact count beside a size the person reads rounded.
+    LogText cannotProveLogged() const { return m_cannotProveLogged; }
     // Upload: the resume's first answer, the last whole block on the disk asked for again, was not
     // the disk's copy a second time, so the card went on from an earlier block (the first that
     // differs, block 0 at worst); why and from where, for the person (empty otherwise). Read once
@@ -274,6 +276,7 @@ private:
     QVector<QByteArray> m_unaskedBlocks;
     qint64 m_unaskedFill = 0;
     LogText m_cannotProve;
+    LogText m_cannotProveLogged;
     // Upload, resumed: the last whole block on the disk is asked for again first and compared
     // whole with the card's answer before any block of the run is asked for.
     bool m_checking = false;

@@ -10,6 +10,7 @@
 #include "Record.h"
 #include "ReplyDesk.h"
 #include "RunStatus.h"
+#include "SizeText.h"
 #include "StartAttribution.h"
 #include "SystemMessages.h"
 #include "TcpTransportThread.h"
@@ -305,9 +306,9 @@ bool UpDownLoadAssist::enoughSpace(const RecordEx& record, int cards)
         return true;
     FileLogger::LogMessage(
         FileLogger::Error,
-        QT_TRANSLATE_NOOP("FileLogger",
-                          "硬盘剩余空间不足：记录%1还需上传 %2 字节，数据保存路径所在磁盘只剩 %3 字节，未上传"),
-        Record::logName(record.RecordValue(RecordKey::Name).toUInt()), need, m_spaceFree);
+        QT_TRANSLATE_NOOP("FileLogger", "硬盘剩余空间不足：记录%1还需上传 %2，数据保存路径所在磁盘只剩 %3，未上传"),
+        Record::logName(record.RecordValue(RecordKey::Name).toUInt()), SizeText::exactBytes(need),
+        SizeText::exactBytes(quint64(m_spaceFree)));
     return false;
 }
 
@@ -929,6 +930,7 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
         allComplete = allComplete && channel->endedComplete();
     QVector<int> stuck;
     QVector<LogText> stuckWhy;
+    QVector<LogText> stuckLogged;
     QVector<int> restarted;
     QVector<LogText> restartedWhy;
     QVector<int> unconnected;
@@ -945,6 +947,7 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
             if (upload && !channel->cannotProve().isEmpty()) {
                 stuck << i;
                 stuckWhy << channel->cannotProve();
+                stuckLogged << channel->cannotProveLogged();
             } else if (channel->endedInFault() && notStarted(i)) {
                 // Accepted, by its answer, and its channel gave up waiting for its card; a card
                 // being checked or found not started is its start's report's.
@@ -1028,7 +1031,7 @@ void UpDownLoadAssist::StopTransport(bool channelsEnded)
             FileLogger::LogMessage(
                 FileLogger::Error,
                 QT_TRANSLATE_NOOP("FileLogger", "采集卡 %1 连续两次上传在同一处回退（%2），其数据无法确认"),
-                stuck.at(i) + 1, stuckWhy.at(i));
+                stuck.at(i) + 1, stuckLogged.at(i));
         emit UploadCannotBeProved(stuck, stuckWhy);
     }
     if (!restarted.isEmpty())
