@@ -1387,8 +1387,18 @@ private slots:
             m_transfer->cardDownloadAccepted[refusing] = false;
         QSignalSpy global(RunStatus::instance(), &RunStatus::GlobalChangeState);
         QSignalSpy refused(m_assist.get(), &UpDownLoadAssist::StartRefused);
+        // Cards that connected run the transfer while answers are still on their way: the state
+        // says so from the first connection, not once the answers' wait ran out.
+        int awaitedWhenRunning = -1; // not yet running
+        const auto runningSeen =
+            connect(RunStatus::instance(), &RunStatus::GlobalChangeState, this, [&, cmd, running](SystemState state) {
+                if (int(state) == running && awaitedWhenRunning < 0)
+                    awaitedWhenRunning = m_pm->isAwaiting(Msg_Type::UploadDownload, cmd);
+            });
         transfer();
         QTRY_VERIFY_WITH_TIMEOUT(states(global).contains(running), TestTime::ms(10000));
+        disconnect(runningSeen);
+        QCOMPARE(awaitedWhenRunning, 1);
         if (!report.isEmpty()) {
             // Its channel gives up on it after the reply wait and a time-out.
             QVERIFY(waitCount(refused, 1, TestTime::ms(20000)));

@@ -521,12 +521,7 @@ void UpDownLoadAssist::takeStartAnswer(quint64 start, int card, int answer)
     const bool refused = TransferStart::isRefusal(answer) && refusedByACard(it->answers);
     // A refusal that no card accounts for came with a card that connected: that card accepted.
     if (current && (answer == 0 || (TransferStart::isRefusal(answer) && !refused))) {
-        FileLogger::LogMessage(FileLogger::Info, upload ? QT_TRANSLATE_NOOP("FileLogger", "控制端进入上传状态")
-                                                        : QT_TRANSLATE_NOOP("FileLogger", "启动下载成功,开始下载"));
-        m_units.transfers.TransferHeartbeatCmd(upload);
-        m_heartbeatTimeoutTimer.start(m_heartbeatTimeoutMs);
-        m_announced = true;
-        emit UpdateSystemStatus(upload ? SystemState::Uploading : SystemState::Downloading);
+        announceRun(upload);
     } else if (current && refused) {
         // Which card refused is the message's to say, by the cards that connected so far.
         FileLogger::LogMessage(FileLogger::Error, !upload ? QT_TRANSLATE_NOOP("FileLogger", "启动下载失败")
@@ -573,6 +568,26 @@ void UpDownLoadAssist::takeStartAnswer(quint64 start, int card, int answer)
         m_refusedAtIdle.append(qMakePair(method, all));
     else
         emit StartRefused(method, all);
+}
+
+void UpDownLoadAssist::announceRun(bool upload)
+{
+    FileLogger::LogMessage(FileLogger::Info, upload ? QT_TRANSLATE_NOOP("FileLogger", "控制端进入上传状态")
+                                                    : QT_TRANSLATE_NOOP("FileLogger", "启动下载成功,开始下载"));
+    m_units.transfers.TransferHeartbeatCmd(upload);
+    m_heartbeatTimeoutTimer.start(m_heartbeatTimeoutMs);
+    m_announced = true;
+    emit UpdateSystemStatus(upload ? SystemState::Uploading : SystemState::Downloading);
+}
+
+void UpDownLoadAssist::cardConnected(int card)
+{
+    // A card connects only once the instrument took its start: its transfer runs from now, also
+    // when the start's answer is still on its way (an instrument may open the card's channel
+    // before it answers), and the state says so while the data moves.
+    if (!m_announced && m_method != kIdle && !m_stopSent && !m_startRefused.load())
+        announceRun(m_method == kUpload);
+    endCheck(card);
 }
 
 void UpDownLoadAssist::logRefusals(uchar method, const QVector<int>& cards, const QVector<int>& told)
@@ -753,7 +768,7 @@ void UpDownLoadAssist::slot_thread_statusChanged(uchar channelid, int status, in
     if (status == TcpTransportThread::Connected && channelid < m_connected.size()) {
         m_connected[channelid].store(true);
         QMetaObject::invokeMethod(
-            this, [this, channelid] { endCheck(channelid); }, Qt::QueuedConnection);
+            this, [this, channelid] { cardConnected(channelid); }, Qt::QueuedConnection);
     }
     // A card stopped on request is incomplete but not in fault: only the stop's own cause (a
     // refused start, the page's wait, lost heartbeats, the person) is the page's to report. The

@@ -159,6 +159,8 @@ private:
     // A card of these answers refused, by what the cards that connected so far account for.
     bool refusedByACard(const QVector<int>& answers) const;
     // The log lines of the cards that refused, but for those already logged as `told`.
+    void announceRun(bool upload);
+    void cardConnected(int card);
     void logRefusals(uchar method, const QVector<int>& cards, const QVector<int>& told);
 
     const ProtocolUnits& m_units;
