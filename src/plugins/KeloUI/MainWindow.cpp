@@ -594,6 +594,12 @@ void MainWindow::ConnectServices()
 {
     ProtocolManager* protocol = ProtocolManager::instance();
     connect(RunStatus::instance(), &RunStatus::GlobalChangeState, this, &MainWindow::slot_statechange);
+    // A run whose start was answered late shows the instrument's count as soon as it comes; the
+    // ticks then fall on its seconds.
+    connect(RunStatus::instance(), &RunStatus::RunTimeMoved, this, [this] {
+        if (RunTimeTimer.isActive())
+            ShowRunTime();
+    });
     connect(protocol, &ProtocolManager::UpdateDeviceState, this, &MainWindow::slot_SyncDeviceState);
     connect(protocol, &ProtocolManager::NetSuccess, this, &MainWindow::slot_NetworkConnectState);
     // A link closed by hand and connected again retries from then on.

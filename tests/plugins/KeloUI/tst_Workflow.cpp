@@ -135,10 +135,11 @@ private slots:
         QVERIFY(waitState(SystemState::Collecting));
         auto* stop = child<QToolButton>(collect, "ptn_StopCollect");
         QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), TestTime::ms(30000));
-        // The elapsed time on the start button follows the instrument's clock.
+        // The elapsed time on the start button is the run's, as 已执行时长 shows it, and follows the
+        // instrument's clock: never below its count.
         QTRY_VERIFY_WITH_TIMEOUT(start->property("time").toUInt() >= 4, TestTime::ms(30000));
-        QCOMPARE(start->text(),
-                 QStringLiteral("00:00:%1").arg(start->property("time").toUInt(), 2, 10, QLatin1Char('0')));
+        QCOMPARE(start->text(), RecordAssist::GetRecordTimeString(RunStatus::instance()->RunSeconds()));
+        QVERIFY2(RunStatus::instance()->RunSeconds() >= start->property("time").toUInt(), qPrintable(start->text()));
         shot(&w, "collecting");
         QTest::mouseClick(stop, Qt::LeftButton);
         QVERIFY(waitState(SystemState::Idle));

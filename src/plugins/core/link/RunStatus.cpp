@@ -10,6 +10,7 @@ std::atomic<quint8> RunStatus::s_current{static_cast<quint8>(SystemState::Idle)}
 RunStatus::RunStatus()
     : m_last(CurrentStatus())
 {
+    m_clock.start();
     DeviceReportDecoder::registerMetaTypes();
 }
 
@@ -38,17 +39,12 @@ bool isRun(SystemState state)
 
 quint32 RunStatus::RunSeconds() const
 {
-    if (!isRun(CurrentStatus()) || !m_runClock.isValid())
-        return m_lastRunSeconds;
-    // Rounded: a tick a little early or late shows the second it stands for, and a run that
-    // ends shows the length the instrument gives its record.
-    return m_runBase + quint32((m_runClock.elapsed() + 500) / 1000);
+    return m_run.seconds(m_clock.elapsed());
 }
 
 void RunStatus::ResetSystemState()
 {
-    if (isRun(CurrentStatus()))
-        m_lastRunSeconds = RunSeconds();
+    m_run.end(m_clock.elapsed());
     s_current.store(static_cast<quint8>(SystemState::Idle), std::memory_order_relaxed);
     qDebug().noquote() << QStringLiteral("重置全局状态：") << int(SystemState::Idle);
     emit GlobalChangeState(SystemState::Idle);
@@ -72,13 +68,10 @@ void RunStatus::change(SystemState state, quint32 runBase)
         return;
     }
     m_last = old;
-    if (isRun(old))
-        m_lastRunSeconds = RunSeconds();
+    m_run.end(m_clock.elapsed());
     s_current.store(static_cast<quint8>(state), std::memory_order_relaxed);
-    if (isRun(state)) {
-        m_runBase = runBase;
-        m_runClock.start();
-    }
+    if (isRun(state))
+        m_run.begin(m_clock.elapsed(), runBase);
     qDebug().noquote() << QStringLiteral("当前全局状态(更改)：") << int(state) << QStringLiteral("旧状态：")
                        << int(old);
     emit GlobalChangeState(state);
@@ -101,6 +94,24 @@ void RunStatus::slot_SyncDeviceState(SyncDeviceState state_info)
 {
     qDebug().noquote() << QStringLiteral("当前全局状态(同步)：") << int(state_info.State) << QStringLiteral("旧状态：")
                        << int(CurrentStatus());
-    // A run the PC did not see begin: the report says how long it has gone.
-    change(static_cast<SystemState>(state_info.State), state_info.Value);
+    const auto state = static_cast<SystemState>(state_info.State);
+    // The run goes on: what the report says of its time may be ahead of the PC's clock (its
+    // start was answered late); one the PC did not see begin counts from the report's time.
+    const bool goesOn = state == CurrentStatus() && isRun(state);
+    change(state, state_info.Value);
+    if (goesOn)
+        follow(state_info.Value);
+}
+
+void RunStatus::slot_RunProgress(uint progress, uint times)
+{
+    quint32 seconds = 0;
+    if (RunClock::progressSeconds(CurrentStatus(), progress, times, &seconds))
+        follow(seconds);
+}
+
+void RunStatus::follow(quint32 seconds)
+{
+    if (m_run.follow(m_clock.elapsed(), seconds))
+        emit RunTimeMoved();
 }

@@ -2,6 +2,7 @@
 
 #include "core_global.h"
 
+#include "RunClock.h"
 #include "SyncDeviceState.h"
 #include "SystemState.h"
 
@@ -24,9 +25,11 @@ public:
 
     static SystemState CurrentStatus();
     SystemState LastStatus() const;
-    // How long the current run has gone, in whole seconds, timed from the change that began it
-    // (or from what the state report said of a run that began before the PC saw it); once the run
-    // ended, how long it went. A dropped link stops nothing here: the run goes on meanwhile.
+    // How long the current run has gone, in whole seconds, as the instrument has it (RunClock):
+    // from the change that began it, or what the state report said of a run that began before the
+    // PC saw it, moved on by every count the instrument gives of it (progress replies, state
+    // reports); once the run ended, how long it went. A dropped link stops nothing here: the run
+    // goes on meanwhile.
     quint32 RunSeconds() const;
     void ResetSystemState();
 
@@ -35,21 +38,25 @@ public:
 
 signals:
     void GlobalChangeState(SystemState state);
+    // The instrument's count moved the current run's time on, past what the PC's clock had.
+    void RunTimeMoved();
 
 public slots:
     void slot_GlobalStatus(SystemState state);
     void slot_RunStateChange(SystemState state);
     void slot_SyncDeviceState(SyncDeviceState state_info);
+    // A progress reply (System command 7) of the current run.
+    void slot_RunProgress(uint progress, uint times);
 
 private:
     RunStatus();
     void change(SystemState state, quint32 runBase);
+    void follow(quint32 seconds);
 
     static std::atomic<quint8> s_current;
     SystemState m_last;
     SystemState m_temporary = SystemState::Idle;
-    QElapsedTimer m_runClock;
-    quint32 m_runBase = 0;
-    quint32 m_lastRunSeconds = 0;
+    QElapsedTimer m_clock;
+    RunClock m_run;
     int m_revertDelayMs = kRevertDelayMs;
 };

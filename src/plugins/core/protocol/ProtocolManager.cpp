@@ -122,6 +122,8 @@ ProtocolManager::ProtocolManager(QObject* parent)
         [this](const QByteArray& round) { return m_system->checkAnswered(round); }, SystemMessages::automaticCheck);
     connect(this, &ProtocolManager::StateChange, RunStatus::instance(), &RunStatus::slot_GlobalStatus);
     connect(this, &ProtocolManager::UpdateDeviceState, RunStatus::instance(), &RunStatus::slot_SyncDeviceState);
+    // Before the pages: what they show of the run's time has taken the count.
+    connect(this, &ProtocolManager::ProgressUpdate, RunStatus::instance(), &RunStatus::slot_RunProgress);
 
     QStringList names;
     const auto plugins = Ns::Lib::ExtensionSystem::PluginManager::plugins();

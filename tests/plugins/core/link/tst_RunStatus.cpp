@@ -1,4 +1,5 @@
 #include <LinkTest.h>
+#include <RunClock.h>
 #include <RunStatus.h>
 #include <TestTime.h>
 
@@ -82,6 +83,81 @@ private slots:
         rs->slot_SyncDeviceState(report);
         QCOMPARE(states(spy), announced);
         QCOMPARE(int(RunStatus::CurrentStatus()), reported);
+    }
+
+    // A run timed on the PC from the instrument's answer and counts (ms on the PC's clock). The
+    // instrument begins at 0 in every row; "begin MS S", "follow MS S" and "end MS" feed the
+    // clock, "=MS:S" reads it.
+    void runClock_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("start answered 4 s late: its first count catches up")
+            << "begin 4000 0; =4000:0; follow 4010 4; =4010:4; =14010:14";
+        QTest::newRow("late start, then a count a heartbeat behind: nothing back")
+            << "begin 4000 0; follow 4010 4; follow 7010 6; =7010:7; =7600:8";
+        QTest::newRow("late start, then a state report carrying 0: nothing back")
+            << "begin 4000 0; follow 4010 4; follow 9000 0; =9000:9";
+        QTest::newRow("late start, cut counts twice a second: ends at the record's length")
+            << "begin 4000 0; follow 4010 4; follow 4510 4; follow 5010 5; follow 5510 5; end 10600; =10600:11; "
+               "=30000:11; follow 30000 40; =30000:11";
+        QTest::newRow("found going from its report, then a count ahead of it")
+            << "begin 1000 30; =1000:30; follow 1200 32; =1200:32; =2200:33";
+    }
+    void runClock()
+    {
+        QFETCH(QString, script);
+        RunClock clock;
+        for (const QString& step : script.split(QStringLiteral("; "))) {
+            const QStringList w = step.split(QRegularExpression(QStringLiteral("[ =:]")), Qt::SkipEmptyParts);
+            if (step.startsWith(QLatin1Char('=')))
+                QVERIFY2(clock.seconds(w[0].toLongLong()) == w[1].toUInt(),
+                         qPrintable(step + QStringLiteral(" read %1").arg(clock.seconds(w[0].toLongLong()))));
+            else if (w[0] == QLatin1String("begin"))
+                clock.begin(w[1].toLongLong(), w[2].toUInt());
+            else if (w[0] == QLatin1String("follow"))
+                clock.follow(w[1].toLongLong(), w[2].toUInt());
+            else
+                clock.end(w[1].toLongLong());
+        }
+    }
+
+    // What the instrument says of the run going on moves its time on, where it counts seconds.
+    void countsOfTheRun_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("report"); // a state report's value, else a progress reply
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<uint>("times");
+        QTest::addColumn<uint>("seconds");
+        QTest::newRow("collection's progress") << 2 << false << 7u << 0u << 7u;
+        QTest::newRow("playback's position in its first loop") << 3 << false << 5u << 1u << 5u;
+        QTest::newRow("playback's position in a later loop") << 3 << false << 5u << 2u << 0u;
+        QTest::newRow("playback ended by itself, where it stood") << 3 << false << 5u << 0xFFFFFFFFu << 0u;
+        QTest::newRow("forwarding: no progress of its own") << 4 << false << 7u << 0u << 0u;
+        QTest::newRow("state report of the forwarding going on") << 4 << true << 9u << 0u << 9u;
+        QTest::newRow("state report of the collection going on") << 2 << true << 9u << 0u << 9u;
+    }
+    void countsOfTheRun()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, report);
+        QFETCH(uint, value);
+        QFETCH(uint, times);
+        QFETCH(uint, seconds);
+        RunStatus* rs = RunStatus::instance();
+        rs->slot_GlobalStatus(SystemState(state));
+        QSignalSpy moved(rs, &RunStatus::RunTimeMoved);
+        if (report) {
+            SyncDeviceState going;
+            going.State = quint8(state);
+            going.Value = value;
+            rs->slot_SyncDeviceState(going);
+        } else {
+            rs->slot_RunProgress(value, times);
+        }
+        // A second at most, on a loaded machine, between the change and the reading.
+        QVERIFY2(rs->RunSeconds() - seconds <= 1, qPrintable(QString::number(rs->RunSeconds())));
+        QCOMPARE(moved.size(), seconds > 0 ? 1 : 0);
     }
 
     void temporaryStateReverts()

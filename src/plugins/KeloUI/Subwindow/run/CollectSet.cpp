@@ -349,7 +349,9 @@ void CollectSet::slot_UpdateProgress(uint progress, uint times)
     if (runState() != SystemState::Collecting)
         return;
     ui->ptn_StartCollect->setEnabled(false);
-    ui->ptn_StartCollect->setText(RecordAssist::GetRecordTimeString(progress));
+    // The run's time as the main window shows it, which has taken this count; the loop test
+    // stops on the instrument's own.
+    ui->ptn_StartCollect->setText(RecordAssist::GetRecordTimeString(RunStatus::instance()->RunSeconds()));
     ui->ptn_StartCollect->setProperty("time", progress);
     if (progress >= 6 && m_stopEnableTimer->isActive())
         unlockStop();

@@ -497,6 +497,8 @@ private slots:
         QTest::newRow("timed five seconds") << "five seconds" << QByteArray::fromHex("05c2eb0b00c2eb0b");
         // Answered within its wait, seconds after the press: 记录名 is still the record's.
         QTest::newRow("answered late: the field names the record sent") << "late answer" << QByteArray(8, '\0');
+        // The instrument began when it took the request: its count, not the answer, times the run.
+        QTest::newRow("answered late: the run's time is the instrument's") << "late answer time" << QByteArray(8, '\0');
     }
     void startAccepted()
     {
@@ -509,7 +511,7 @@ private slots:
             c->SetInit(ConfigKey::DebugSameRecord, true);
             band(*page, 2)->setCurrentIndex(0);
             dialogs.requests.clear();
-        } else if (situation == "late answer") {
+        } else if (situation.startsWith("late answer")) {
             m_sim->faults().lateMs[quint16(quint8(Msg_Type::Collect) << 8 | quint8(Msg_Cmd::StartRecord))] =
                 TestTime::ms(2500);
         } else {
@@ -526,6 +528,14 @@ private slots:
         QCOMPARE(start.payload.mid(7, 8).toHex(), times.toHex());
         if (situation == "same record")
             QCOMPARE(start.payload.mid(16, 12).toHex(), QByteArray("010000010200000101000001"));
+        if (situation == "late answer time") {
+            QSignalSpy progress(pm(), &ProtocolManager::ProgressUpdate);
+            QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Collecting, TestTime::ms(5000));
+            QVERIFY(UiTest::waitCount(progress, 1));
+            const uint counted = progress.first().first().toUInt();
+            QVERIFY2(counted >= 2, qPrintable(QString::number(counted)));
+            QVERIFY2(RunStatus::instance()->RunSeconds() >= counted, qPrintable(startButton(*page)->text()));
+        }
         if (situation == "late answer") {
             QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Collecting, TestTime::ms(5000));
             QCOMPARE(child<QLineEdit>(*page, "txt_recordName")->text(),
