@@ -222,8 +222,6 @@ void MainWindow::loadQtChinese()
 void MainWindow::Init()
 {
     InitPages();
-    RunTimeTimer.setInterval(1000);
-    connect(&RunTimeTimer, &QTimer::timeout, this, [this] { ShowRunTime(); });
     // A clock that stopped with the link is greyed on every skin.
     ui->label_DurationTime->setStyleSheet(QStringLiteral("QLabel:disabled { color: rgb(150, 150, 150); }"));
     InitSkinMenu();
@@ -594,10 +592,8 @@ void MainWindow::ConnectServices()
 {
     ProtocolManager* protocol = ProtocolManager::instance();
     connect(RunStatus::instance(), &RunStatus::GlobalChangeState, this, &MainWindow::slot_statechange);
-    // A run whose start was answered late shows the instrument's count as soon as it comes; the
-    // ticks then fall on its seconds.
-    connect(RunStatus::instance(), &RunStatus::RunTimeMoved, this, [this] {
-        if (RunTimeTimer.isActive())
+    connect(RunStatus::instance(), &RunStatus::RunSecondsChanged, this, [this] {
+        if (RunTimeShown)
             ShowRunTime();
     });
     connect(protocol, &ProtocolManager::UpdateDeviceState, this, &MainWindow::slot_SyncDeviceState);
@@ -645,7 +641,7 @@ void MainWindow::slot_NetworkConnectState(bool isSuccess)
             restartReceiverOutput();
         return;
     }
-    RunTimeTimer.stop();
+    RunTimeShown = false;
     ShowLinkDown();
     // A hung instrument's link is tried again and stays named as hung meanwhile.
     if (LinkLifecycle::instance()->health() == LinkLifecycle::Health::NotAnswering)
@@ -700,7 +696,7 @@ void MainWindow::ShowLinkHealth(LinkLifecycle::Health health, bool up)
 {
     if (health == LinkLifecycle::Health::NotAnswering) {
         // Named, in red; what needs the instrument is off with that reason, link up or not.
-        RunTimeTimer.stop();
+        RunTimeShown = false;
         ui->label_global_status->setText(LinkWords::notAnsweringState());
         ShowFault(ui->label_global_status, true);
         ui->label_SystemStatus->setText(LinkWords::notAnswering());
@@ -760,7 +756,7 @@ void MainWindow::ShowStep(LinkLifecycle::Step step)
 
 void MainWindow::slot_SyncDeviceState(SyncDeviceState value)
 {
-    RunTimeTimer.stop();
+    RunTimeShown = false;
     ui->label_DurationTime->setEnabled(true);
     const auto state = SystemState(value.State);
     qDebug() << "收到设备状态同步上报";
@@ -776,13 +772,12 @@ void MainWindow::ShowRunTime()
 {
     ui->label_DurationTime->setText(TimeText(RunStatus::instance()->RunSeconds()));
     const SystemState state = RunStatus::CurrentStatus();
-    if (state != SystemState::Idle && state != SystemState::Error)
-        RunTimeTimer.start();
+    RunTimeShown = state != SystemState::Idle && state != SystemState::Error;
 }
 
 void MainWindow::slot_statechange(SystemState state)
 {
-    RunTimeTimer.stop();
+    RunTimeShown = false;
     RunState = state;
     // A change the PC made itself while the link is down, or nothing answers, says nothing of
     // the instrument.

@@ -152,8 +152,9 @@ private:
     QStackedWidget* PageStack = nullptr;
     QScrollArea* PageArea = nullptr;
     QLabel* OfflineNotice = nullptr;
-    // Shows the run's time as RunStatus keeps it, once a second while a run goes.
-    QTimer RunTimeTimer;
+    // 已执行时长 follows the run's time as RunStatus keeps it (RunSecondsChanged) while a run
+    // goes and the instrument answers; it stands still otherwise.
+    bool RunTimeShown = false;
     QStringList MaskDialogNames;
     int CalibClickCount = 0;
     std::unique_ptr<FramelessHelper> Frame;

@@ -30,6 +30,11 @@ quint32 RunClock::seconds(qint64 nowMs) const
     return quint32(qMax<qint64>(0, nowMs - m_startMs + 500) / 1000);
 }
 
+int RunClock::msToNextSecond(qint64 nowMs) const
+{
+    return int(1000 - qMax<qint64>(0, nowMs - m_startMs + 500) % 1000);
+}
+
 bool RunClock::progressSeconds(SystemState state, quint32 progress, quint32 times, quint32* seconds)
 {
     if (state != SystemState::Collecting && !(state == SystemState::Playback && times == 1))

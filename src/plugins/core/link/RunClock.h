@@ -27,6 +27,8 @@ public:
     // Whole seconds, rounded: a tick a little early or late shows the second it stands for, and
     // a run that ends shows the length the instrument gives its record.
     quint32 seconds(qint64 nowMs) const;
+    // How long until `seconds` shows the next second.
+    int msToNextSecond(qint64 nowMs) const;
 
     // What a progress reply (progress, times) says of the run of `state`: a collection's seconds,
     // or a playback's position while in its first loop (later loops start the position again).

@@ -11,6 +11,12 @@ RunStatus::RunStatus()
     : m_last(CurrentStatus())
 {
     m_clock.start();
+    m_second.setSingleShot(true);
+    m_second.setTimerType(Qt::PreciseTimer);
+    connect(&m_second, &QTimer::timeout, this, [this] {
+        armSecond();
+        emit RunSecondsChanged();
+    });
     DeviceReportDecoder::registerMetaTypes();
 }
 
@@ -39,12 +45,15 @@ bool isRun(SystemState state)
 
 quint32 RunStatus::RunSeconds() const
 {
-    return m_run.seconds(m_clock.elapsed());
+    // While a run goes, the second last announced: every page reads the one count, whenever
+    // it asks.
+    return m_run.running() ? m_shownSeconds : m_run.seconds(m_clock.elapsed());
 }
 
 void RunStatus::ResetSystemState()
 {
     m_run.end(m_clock.elapsed());
+    armSecond();
     s_current.store(static_cast<quint8>(SystemState::Idle), std::memory_order_relaxed);
     qDebug().noquote() << QStringLiteral("重置全局状态：") << int(SystemState::Idle);
     emit GlobalChangeState(SystemState::Idle);
@@ -72,6 +81,7 @@ void RunStatus::change(SystemState state, quint32 runBase)
     s_current.store(static_cast<quint8>(state), std::memory_order_relaxed);
     if (isRun(state))
         m_run.begin(m_clock.elapsed(), runBase);
+    armSecond();
     qDebug().noquote() << QStringLiteral("当前全局状态(更改)：") << int(state) << QStringLiteral("旧状态：")
                        << int(old);
     emit GlobalChangeState(state);
@@ -112,6 +122,20 @@ void RunStatus::slot_RunProgress(uint progress, uint times)
 
 void RunStatus::follow(quint32 seconds)
 {
-    if (m_run.follow(m_clock.elapsed(), seconds))
-        emit RunTimeMoved();
+    if (!m_run.follow(m_clock.elapsed(), seconds))
+        return;
+    armSecond();
+    emit RunSecondsChanged();
+}
+
+void RunStatus::armSecond()
+{
+    // A little past the change, so that a tick on time never shows the second before.
+    constexpr int kPastMs = 20;
+    const qint64 now = m_clock.elapsed();
+    m_shownSeconds = m_run.seconds(now);
+    if (m_run.running())
+        m_second.start(m_run.msToNextSecond(now) + kPastMs);
+    else
+        m_second.stop();
 }

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 
@@ -38,8 +39,10 @@ public:
 
 signals:
     void GlobalChangeState(SystemState state);
-    // The instrument's count moved the current run's time on, past what the PC's clock had.
-    void RunTimeMoved();
+    // RunSeconds() shows another second: each second while a run goes, just past the instant
+    // its rounded count changes (so every page that shows it shows it in step), and when the
+    // instrument's count moved it on.
+    void RunSecondsChanged();
 
 public slots:
     void slot_GlobalStatus(SystemState state);
@@ -52,11 +55,15 @@ private:
     RunStatus();
     void change(SystemState state, quint32 runBase);
     void follow(quint32 seconds);
+    // Takes the second to show and sets the tick for the next.
+    void armSecond();
 
     static std::atomic<quint8> s_current;
     SystemState m_last;
     SystemState m_temporary = SystemState::Idle;
     QElapsedTimer m_clock;
     RunClock m_run;
+    QTimer m_second;
+    quint32 m_shownSeconds = 0;
     int m_revertDelayMs = kRevertDelayMs;
 };

@@ -146,7 +146,7 @@ private slots:
         QFETCH(uint, seconds);
         RunStatus* rs = RunStatus::instance();
         rs->slot_GlobalStatus(SystemState(state));
-        QSignalSpy moved(rs, &RunStatus::RunTimeMoved);
+        QSignalSpy moved(rs, &RunStatus::RunSecondsChanged);
         if (report) {
             SyncDeviceState going;
             going.State = quint8(state);

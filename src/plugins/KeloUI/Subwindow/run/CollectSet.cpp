@@ -9,6 +9,7 @@
 #include "ValueText.h"
 
 #include <ConfigSetting.h>
+#include <LinkLifecycle.h>
 #include <ProtocolManager.h>
 #include <RecordAssist.h>
 #include <RunStatus.h>
@@ -108,6 +109,13 @@ CollectSet::CollectSet(QWidget* parent)
     // report says whether the run still goes.
     m_stopEnableTimer->setSingleShot(true);
     connect(m_progressPoll, &QTimer::timeout, this, &CollectSet::onProgressPoll, Qt::DirectConnection);
+    // Between progress replies the button counts in step with 已执行时长, while the run is polled
+    // and the instrument answers; like 已执行时长 it stands still otherwise.
+    connect(RunStatus::instance(), &RunStatus::RunSecondsChanged, this, [this] {
+        if (m_progressPoll->isActive() && runState() == SystemState::Collecting
+            && LinkLifecycle::instance()->health() == LinkLifecycle::Health::Answering)
+            ui->ptn_StartCollect->setText(RecordAssist::GetRecordTimeString(RunStatus::instance()->RunSeconds()));
+    });
     connect(m_stopEnableTimer, &QTimer::timeout, this, &CollectSet::onStopEnable, Qt::DirectConnection);
     connect(protocol, &ProtocolManager::AttenuationPowerChanged, this, &CollectSet::onAttenuationChanged);
 
