@@ -154,6 +154,7 @@ private slots:
     void cleanup()
     {
         pm()->setReplyWaitForTest(TestTime::ms(ProtocolManager::kReplyWaitMs));
+        pm()->setStateWaitForTest(TestTime::ms(ProtocolManager::kReplyWaitMs));
         UiTest::disconnect();
         m_sim.reset();
         LinkTest::resetRunState();
@@ -672,6 +673,17 @@ private slots:
             << "malformed"
             << "启动采集/转发"
             << "设备应答不完整，已查询设备状态：采集中" << quint8(1);
+        // The state asked after it goes unanswered: told so, asked again, then told what runs.
+        QTest::newRow("an answer too short to read whose state question goes unanswered: told unknown, then running")
+            << "malformed, check lost"
+            << "核对设备状态失败"
+            << "未能获取设备状态，以下请求的结果未知：\nhh:mm:ss 按下的启动采集/转发" << quint8(1);
+        // A state question out before the press, answered after the short answer, shows the state
+        // from before the start: it answers nothing of it.
+        QTest::newRow("an answer too short to read, behind a state question from before the press: told running")
+            << "malformed, asked before"
+            << "启动采集/转发"
+            << "设备应答不完整，已查询设备状态：采集中" << quint8(1);
         // The state report asked at the expiry comes before the start's late answer: it settles
         // the start, and says whether it took effect after all.
         QTest::newRow("no reply before the state report, which shows it running: told started")
@@ -726,9 +738,10 @@ private slots:
         const bool checkLost = fault.endsWith("check lost");
         pm()->setStateWaitForTest(checkLost ? 3 * wait : TestTime::ms(ProtocolManager::kReplyWaitMs));
         if (checkLost) {
-            // The state queries of the time-out and of the check both go unanswered.
+            // The state queries of the time-out and of the check both go unanswered; a short
+            // answer's check alone.
             m_sim->faults().lateMs[stateKind] = 0;
-            m_sim->faults().unsentReplies[stateKind] = 2;
+            m_sim->faults().unsentReplies[stateKind] = fault.startsWith("malformed") ? 1 : 2;
         }
         if (fault == "link") {
             // The link handler disables the page; a start that still comes finds no link.
@@ -748,8 +761,11 @@ private slots:
             if (fault.endsWith("state unreadable"))
                 m_sim->faults().malformedReplies[stateKind] = 1;
             startButton(*page)->click();
-        } else if (fault == "malformed") {
+        } else if (fault.startsWith("malformed")) {
             m_sim->faults().malformedReplies[startKind] = 1;
+            // Asked before the press, as after a missed heartbeat; its answer comes after the start's.
+            if (fault.endsWith("asked before"))
+                pm()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device);
             startButton(*page)->click();
         } else if (fault == "settled running") {
             // The instrument starts at once; its answer comes long after the state report.
@@ -776,16 +792,21 @@ private slots:
             QVERIFY(UiTest::waitCount(result, 1));
             QCOMPARE(page->pendingControlCode(), quint8(ControlStartRecord));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), 1, TestTime::ms(10000));
+        // A short answer's check asked again may tell its finding right after its loss.
+        const bool malformed = fault.startsWith("malformed");
+        QTRY_VERIFY_WITH_TIMEOUT(malformed ? !dialogs.requests.isEmpty() : dialogs.requests.size() == 1,
+                                 TestTime::ms(10000));
         const QString afterPress = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
         QCOMPARE(dialogs.requests[0].title, title);
         QCOMPARE(dialogs.requests[0].text, text);
         // A time-out is not a failure: it is being checked.
-        QCOMPARE(dialogs.requests[0].type, fault == "malformed" ? 3 : fault == "link" || fault == "refuse" ? 1 : 2);
+        QCOMPARE(dialogs.requests[0].type, malformed && !checkLost ? 3 : fault == "link" || fault == "refuse" ? 1 : 2);
         QCOMPARE(page->pendingControlCode(), pendingAfter);
-        if (fault == "malformed") {
+        if (malformed) {
             QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Collecting, TestTime::ms(10000));
-            QCOMPARE(dialogs.requests.size(), 1);
+            QVERIFY(roundTrip());
+            QCOMPARE(dialogs.texts().mid(1),
+                     checkLost ? QStringList{"设备应答不完整，已查询设备状态：采集中"} : QStringList());
             return;
         }
         // A start that ran out of its wait is checked: 开始 is held, with the reason, until then.
@@ -941,16 +962,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("late");  // done at once, answered after the state report
         QTest::addColumn<bool>("again"); // the stop is lost on its way; pressed again during its check
-        QTest::addColumn<bool>("cut");   // done, and answered too short to read
-        QTest::newRow("instrument refuses") << false << "设备上报失败" << false << false << false;
-        QTest::newRow("no reply") << true << "设备未及时应答，正在核对…" << false << false << false;
+        // Done, and answered too short to read: "answered" when the state asked after it is, "check
+        // lost" when that question goes unanswered once, "asked before" behind a state question
+        // from before the press whose answer comes after the stop's.
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("instrument refuses") << false << "设备上报失败" << false << false << QString();
+        QTest::newRow("no reply") << true << "设备未及时应答，正在核对…" << false << false << QString();
         QTest::newRow("no reply before the state report, which shows it stopped: told stopped")
-            << false << "设备未及时应答，正在核对…" << true << false << false;
+            << false << "设备未及时应答，正在核对…" << true << false << QString();
         QTest::newRow("a lost stop pressed again during its check: not sent, told why, still running")
-            << false << "设备未及时应答，正在核对…" << false << true << false;
+            << false << "设备未及时应答，正在核对…" << false << true << QString();
         // Told once, by the state report asked after it.
         QTest::newRow("a stop done and answered too short to read: one word, stopped")
-            << false << "设备应答不完整，已查询设备状态：空闲中" << false << false << true;
+            << false << "设备应答不完整，已查询设备状态：空闲中" << false << false << "answered";
+        QTest::newRow("a stop answered too short, its state question unanswered: told unknown, then stopped")
+            << false << "未能获取设备状态，以下请求的结果未知：\nhh:mm:ss 按下的停止采集/转发" << false << false
+            << "check lost";
+        QTest::newRow("a stop answered too short, behind a state question from before the press: told stopped")
+            << false << "设备应答不完整，已查询设备状态：空闲中" << false << false << "asked before";
     }
     void stopRefusedOrUnansweredKeepsTheRun()
     {
@@ -958,11 +987,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, late);
         QFETCH(bool, again);
-        QFETCH(bool, cut);
+        QFETCH(QString, cut);
         auto page = UiTest::connectedPage<CollectSet>(*m_sim, UiTest::AsMainWindow);
         QVERIFY(page);
         pm()->setReplyWaitForTest(TestTime::ms(300));
         page->setStopEnableDelayForTest(TestTime::ms(50));
+        const quint16 stateKind = quint16(quint8(Msg_Type::System) << 8 | quint8(Msg_Cmd::DeviceState));
         UiTest::DialogRecorder dialogs;
         QSignalSpy result(pm(), &ProtocolManager::ControlResult);
         startButton(*page)->click();
@@ -971,14 +1001,20 @@ private slots:
         if (late) {
             m_sim->faults().lateMs[quint16(quint8(Msg_Type::Collect) << 8 | quint8(Msg_Cmd::StopRecord))] =
                 TestTime::ms(8000);
-            m_sim->faults().lateMs[quint16(quint8(Msg_Type::System) << 8 | quint8(Msg_Cmd::DeviceState))] =
-                TestTime::ms(2000);
+            m_sim->faults().lateMs[stateKind] = TestTime::ms(2000);
         } else if (again) {
             QVERIFY(m_sim->setKindFault(QStringLiteral("lose:3:%1").arg(int(Msg_Cmd::StopRecord))));
-            m_sim->faults().lateMs[quint16(quint8(Msg_Type::System) << 8 | quint8(Msg_Cmd::DeviceState))] =
-                TestTime::ms(2000);
-        } else if (cut) {
+            m_sim->faults().lateMs[stateKind] = TestTime::ms(2000);
+        } else if (!cut.isEmpty()) {
             m_sim->faults().malformedReplies[quint16(quint8(Msg_Type::Collect) << 8 | quint8(Msg_Cmd::StopRecord))] = 1;
+            if (cut == "check lost") {
+                m_sim->faults().unsentReplies[stateKind] = 1;
+                pm()->setStateWaitForTest(TestTime::ms(1000));
+            }
+            if (cut == "asked before") {
+                m_sim->faults().lateMs[stateKind] = TestTime::ms(1000);
+                pm()->SendCmd(Msg_Type::System, Msg_Cmd::DeviceState, Target_Dev::Device);
+            }
         } else {
             (silent ? collect()->faults().silent : collect()->faults().refuse) = true;
         }
@@ -986,15 +1022,19 @@ private slots:
         QVERIFY(!stopButton(*page)->isEnabled());
         // A quick check may tell its finding right after the time-out.
         QTRY_VERIFY_WITH_TIMEOUT(dialogs.requests.size() >= 1, TestTime::ms(10000));
-        QCOMPARE(dialogs.requests[0].title, silent || late || again || cut ? QStringLiteral("停止采集/转发")
-                                                                           : QStringLiteral("停止采集/转发失败"));
+        const bool checkLost = cut == "check lost";
+        QCOMPARE(dialogs.requests[0].title, checkLost ? QStringLiteral("核对设备状态失败")
+                                            : silent || late || again || !cut.isEmpty()
+                                                ? QStringLiteral("停止采集/转发")
+                                                : QStringLiteral("停止采集/转发失败"));
         QCOMPARE(dialogs.requests[0].text, text);
-        if (cut) {
-            QCOMPARE(dialogs.requests[0].type, 3);
-            QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Idle, TestTime::ms(5000));
+        if (!cut.isEmpty()) {
+            QCOMPARE(dialogs.requests[0].type, checkLost ? 2 : 3);
+            QTRY_COMPARE_WITH_TIMEOUT(RunStatus::CurrentStatus(), SystemState::Idle, TestTime::ms(10000));
             QTRY_VERIFY_WITH_TIMEOUT(startButton(*page)->isEnabled(), TestTime::ms(5000));
             QVERIFY(UiTest::waitQuiet(*m_sim));
-            QCOMPARE(dialogs.requests.size(), 1);
+            QCOMPARE(dialogs.texts().mid(1),
+                     checkLost ? QStringList{"设备应答不完整，已查询设备状态：空闲中"} : QStringList());
             return;
         }
         if (late) {
