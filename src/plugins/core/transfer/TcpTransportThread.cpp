@@ -36,7 +36,6 @@ constexpr Msg_Cmd kRequestBlockCmd = Msg_Cmd(2);
 constexpr int kQueueWaitMs = 20;
 
 std::atomic<int> s_timeoutMs{TcpTransportThread::kTimeoutMs};
-
 } // namespace
 
 QString TcpTransportThread::fingerprintFilePath(const QString& dataFile)
